@@ -1,0 +1,48 @@
+// The seam between the console model and the machine: the one interface
+// behind which the real terminal (and audio) and the in-memory test double sit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tally {
+
+class TextScreen;
+
+struct InputRead {
+  std::string bytes;   // what arrived, as read
+  bool ended = false;  // standard input is over (only when it is not a terminal)
+};
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  // Bring the display up to date with the model. Called when the program
+  // polls or waits for a key, never in the middle of an operation.
+  virtual void present(const TextScreen& screen) = 0;
+
+  // Input that has arrived. timeout_ms 0 returns at once; a positive value
+  // waits at most that long for something; -1 waits until something arrives.
+  virtual InputRead read_input(int timeout_ms) = 0;
+
+  // Keys come from a terminal (decode its sequences) rather than from a file
+  // or pipe (every byte is a key).
+  virtual bool input_is_terminal() const = 0;
+  virtual bool output_is_terminal() const = 0;
+
+  // Standard output when it is not the console: the stop lines as bytes.
+  virtual void write_standard_output(std::string_view bytes) = 0;
+
+  // The terminal's bell.
+  virtual void bell() = 0;
+
+  // A square wave of the frequency for that long. Returns at once; a tone
+  // still sounding is waited for first.
+  virtual void sound_tone(int frequency, double seconds) = 0;
+
+  // Give the terminal back as it was found: settings, cursor, colours.
+  virtual void restore() = 0;
+};
+
+}  // namespace tally

@@ -1,0 +1,35 @@
+// Turns the bytes a terminal sends into PC key texts: one character for keys
+// with a character code, code 0 plus the PC scan code for the others.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/text.h"
+
+namespace tally {
+
+class KeyDecoder {
+ public:
+  // Decode what arrived; complete keys are appended to keys. A sequence cut
+  // off at the end of the bytes is kept until more arrive, so a sequence
+  // split across reads decodes the same as one read in one piece.
+  void feed(std::string_view bytes, std::deque<Text>& keys);
+
+  // True while an incomplete sequence waits for more bytes.
+  bool pending() const { return !pending_.empty(); }
+
+  // After a short silence: a lone ESC becomes Escape; anything else left
+  // incomplete is dropped.
+  void flush(std::deque<Text>& keys);
+
+ private:
+  std::string pending_;
+};
+
+// How long a lone ESC waits for the rest of a sequence before it counts as
+// the Escape key.
+inline constexpr int escape_silence_ms = 40;
+
+}  // namespace tally

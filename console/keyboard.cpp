@@ -1,0 +1,85 @@
+#include "console/keyboard.h"
+
+#include "numeric/stop.h"
+
+namespace tally {
+
+Console::Console(ConsoleDevice& device, std::string module_name)
+    : device_(device), module_name_(std::move(module_name)) {}
+
+void Console::pump(int timeout_ms) {
+  if (input_ended_) return;
+  // A lone ESC is only Escape once the rest of a sequence has had time to
+  // arrive: wait that long at most, and settle it if nothing came.
+  const bool was_pending = decoder_.pending();
+  int wait = timeout_ms;
+  if (was_pending && (wait < 0 || wait > escape_silence_ms)) wait = escape_silence_ms;
+  InputRead read = device_.read_input(wait);
+  if (read.ended) input_ended_ = true;
+  if (!device_.input_is_terminal()) {
+    for (const char byte : read.bytes) keys_.push_back(Text(1, byte));
+    return;
+  }
+  decoder_.feed(read.bytes, keys_);
+  const bool silence = was_pending && read.bytes.empty() && wait != 0;
+  if (decoder_.pending() && (silence || read.ended)) decoder_.flush(keys_);
+}
+
+Text Console::poll_key() {
+  present();
+  if (keys_.empty()) pump(0);
+  // A lone ESC typed just now: give the rest of its sequence a moment.
+  if (keys_.empty() && decoder_.pending()) pump(escape_silence_ms);
+  if (keys_.empty()) {
+    if (input_ended_) end_program();
+    return Text();
+  }
+  Text key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<Text> Console::wait_key() {
+  present();
+  while (keys_.empty()) {
+    if (input_ended_) return std::nullopt;
+    pump(-1);
+  }
+  Text key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+bool Console::key_waiting() {
+  if (keys_.empty()) pump(0);
+  return !keys_.empty();
+}
+
+void Console::wait_for_input() {
+  present();
+  if (keys_.empty() && !input_ended_) pump(-1);
+}
+
+void Console::discard_keys() {
+  pump(0);
+  keys_.clear();
+}
+
+void Console::bell() { device_.bell(); }
+
+void Console::sound_tone(int frequency, double duration_ticks) {
+  if ((frequency >= 1 && frequency <= 36) || frequency < 0 || frequency > 32767)
+    error_stop(illegal_function_call);
+  if (duration_ticks < 0.0 || duration_ticks >= 65536.0 || duration_ticks != duration_ticks)
+    error_stop(illegal_function_call);
+  // No frequency or no length: nothing to sound.
+  if (frequency == 0 || duration_ticks == 0.0) return;
+  present();
+  device_.sound_tone(frequency, duration_ticks / 18.2);
+}
+
+void Console::present() { device_.present(screen_); }
+
+void Console::restore_console() { device_.restore(); }
+
+}  // namespace tally

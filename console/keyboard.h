@@ -1,0 +1,82 @@
+// The console as the programs use it: the screen model, the key queue with
+// its decoder, the bell and the tone, over one ConsoleDevice.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/console_device.h"
+#include "console/key_decoder.h"
+#include "console/text_screen.h"
+
+namespace tally {
+
+// Key texts of keys without a character code: code 0 and the PC scan code.
+inline Text extended_key(int scan_code) {
+  Text key(1, '\0');
+  key.push_back(static_cast<char>(static_cast<unsigned char>(scan_code)));
+  return key;
+}
+
+class Console {
+ public:
+  // module_name: the program's name in the error line, in its 8-character
+  // field ("TM4     ", "RAYSWEEP").
+  Console(ConsoleDevice& device, std::string module_name);
+
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+
+  // The oldest waiting key, or the empty text. Never waits. When standard
+  // input is not a terminal every byte is a key, and its end ends the program
+  // in order (end_program).
+  Text poll_key();
+
+  // Waits for the next key. Returns nothing at the end of standard input
+  // (only when it is not a terminal); the caller decides what that means.
+  std::optional<Text> wait_key();
+
+  // Is a key waiting? Takes nothing from the queue.
+  bool key_waiting();
+
+  // Blocks until input arrives (or input ends). For loops that poll without
+  // waiting: call it on a pass that found no key and drew nothing, so that an
+  // idle program sleeps instead of spinning.
+  void wait_for_input();
+
+  void discard_keys();
+
+  // The short beep of the line editor.
+  void bell();
+
+  // frequency 37-32767 Hz, duration in clock ticks of 1/18.2 s, above 0 and
+  // below 65536; anything else stops with "Illegal function call".
+  void sound_tone(int frequency, double duration_ticks);
+
+  // Bring the display up to date (the presenter sends only what changed).
+  void present();
+
+  bool input_is_console() const { return device_.input_is_terminal(); }
+  bool output_is_console() const { return device_.output_is_terminal(); }
+  void write_standard_output(std::string_view bytes) { device_.write_standard_output(bytes); }
+
+  // Gives the terminal back as it was at start-up.
+  void restore_console();
+
+  const std::string& module_name() const { return module_name_; }
+  ConsoleDevice& device() { return device_; }
+
+ private:
+  // Moves whatever input has arrived into the queue; waits up to timeout_ms.
+  void pump(int timeout_ms);
+
+  ConsoleDevice& device_;
+  std::string module_name_;
+  TextScreen screen_;
+  KeyDecoder decoder_;
+  std::deque<Text> keys_;
+  bool input_ended_ = false;
+};
+
+}  // namespace tally

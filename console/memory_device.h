@@ -1,0 +1,79 @@
+// An in-memory ConsoleDevice for tests and benchmarks: scripted input,
+// captured standard output, bells and tones, no terminal.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console_device.h"
+
+namespace tally {
+
+// Thrown when the program waits for a key that the script does not hold and
+// input is not scripted to end: a test would otherwise hang.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the program waits for a key the script does not have") {}
+};
+
+class MemoryDevice : public ConsoleDevice {
+ public:
+  struct Tone {
+    int frequency;
+    double seconds;
+  };
+
+  // terminal_input: keys are terminal bytes to decode (true) or plain bytes
+  // of a pipe (false). output_terminal: standard output is the console.
+  explicit MemoryDevice(bool terminal_input = true, bool output_terminal = true)
+      : terminal_input_(terminal_input), output_terminal_(output_terminal) {}
+
+  // Each chunk arrives as one read.
+  void type(std::string bytes) { chunks_.push_back(std::move(bytes)); }
+  // After the scripted chunks, input ends (a pipe closing).
+  void end_input_after_script() { ends_ = true; }
+
+  void present(const TextScreen&) override { ++presents_; }
+  InputRead read_input(int timeout_ms) override {
+    InputRead read;
+    if (!chunks_.empty()) {
+      read.bytes = std::move(chunks_.front());
+      chunks_.pop_front();
+      return read;
+    }
+    if (ends_) {
+      read.ended = true;
+      return read;
+    }
+    if (timeout_ms < 0) throw ScriptExhausted();
+    return read;
+  }
+  bool input_is_terminal() const override { return terminal_input_; }
+  bool output_is_terminal() const override { return output_terminal_; }
+  void write_standard_output(std::string_view bytes) override { standard_output_ += bytes; }
+  void bell() override { ++bells_; }
+  void sound_tone(int frequency, double seconds) override { tones_.push_back({frequency, seconds}); }
+  void restore() override { ++restores_; }
+
+  const std::string& standard_output() const { return standard_output_; }
+  int bells() const { return bells_; }
+  const std::vector<Tone>& tones() const { return tones_; }
+  int restores() const { return restores_; }
+  int presents() const { return presents_; }
+  bool script_done() const { return chunks_.empty(); }
+
+ private:
+  bool terminal_input_;
+  bool output_terminal_;
+  bool ends_ = false;
+  std::deque<std::string> chunks_;
+  std::string standard_output_;
+  int bells_ = 0;
+  std::vector<Tone> tones_;
+  int restores_ = 0;
+  int presents_ = 0;
+};
+
+}  // namespace tally

@@ -47,6 +47,10 @@ class Console {
 
   void discard_keys();
 
+  // Puts a key text behind the waiting keys, as if typed: for keys that come
+  // from elsewhere than the terminal (raysweep's window) and for scripts.
+  void push_key(Text key) { keys_.push_back(std::move(key)); }
+
   // The short beep of the line editor.
   void bell();
 

@@ -1,0 +1,55 @@
+// The arithmetic of the programs: single-precision variables, expressions in
+// the x87 double-extended format, integer rounding with ties to even, and the
+// functions of the result screens with their domains. Every failure stops
+// the program through error_stop; functions that can fail take the raising
+// site so that the error line names the step of the screen that failed.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <source_location>
+
+namespace tally {
+
+// Expressions are evaluated with a 64-bit significand and a 15-bit exponent.
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "long double must be the x86 80-bit extended format (64-bit significand)");
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
+              "float and double must be IEEE 754 binary32 and binary64");
+
+using Evaluation = long double;
+
+// Nearest single, ties to even; error 6 when the rounded magnitude is beyond
+// the largest single. Too small a value becomes a denormal or 0.
+float to_single(Evaluation v, std::source_location where = std::source_location::current());
+
+// Nearest integer, ties to even; error 6 when it does not fit.
+std::int16_t to_int16(Evaluation v, std::source_location where = std::source_location::current());
+std::int32_t to_int32(Evaluation v, std::source_location where = std::source_location::current());
+
+// Largest whole number not greater than v.
+Evaluation floor_to_whole(Evaluation v);
+Evaluation absolute_value(Evaluation v);
+
+// Error 5 for v < 0.
+Evaluation square_root(Evaluation v, std::source_location where = std::source_location::current());
+
+// Radians; error 5 when the magnitude exceeds 2147483648.
+Evaluation sine(Evaluation v, std::source_location where = std::source_location::current());
+Evaluation cosine(Evaluation v, std::source_location where = std::source_location::current());
+Evaluation tangent(Evaluation v, std::source_location where = std::source_location::current());
+
+// Principal value, -pi/2 to pi/2.
+Evaluation arctangent(Evaluation v);
+
+// v to the whole power n (2 to 5 in the tool).
+Evaluation power(Evaluation v, int n);
+
+// Error 5 for v <= 0.
+Evaluation natural_log(Evaluation v, std::source_location where = std::source_location::current());
+
+// e to the v; error 6 when v * log2(e) >= 32767.5, 0 when it is <= -32767.5.
+Evaluation exponential(Evaluation v, std::source_location where = std::source_location::current());
+
+}  // namespace tally

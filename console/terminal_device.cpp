@@ -1,0 +1,283 @@
+#include "console/terminal_device.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "console/text_screen.h"
+
+namespace tally {
+
+namespace {
+
+// What the signal handlers need, kept where an async-signal-safe handler
+// can reach it: the key terminal, its settings before and during raw mode,
+// and the self-pipe that wakes a blocked wait.
+struct SignalState {
+  int key_fd = -1;
+  int screen_fd = -1;
+  bool have_settings = false;
+  termios original{};
+  termios raw{};
+  int wake_pipe[2] = {-1, -1};
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;
+};
+SignalState signal_state;
+
+// Colours, line wrap, cursor shape and visibility back to normal, and the
+// cursor below the 25 rows, for a stop by signal.
+constexpr char emergency_restore[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[25;1H\r\n";
+
+void write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd wait_for{fd, POLLOUT, 0};
+        ::poll(&wait_for, 1, 100);
+        continue;
+      }
+      return;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void give_terminal_back_from_signal() {
+  const int saved_errno = errno;
+  if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.original);
+  if (signal_state.screen_fd >= 0)
+    write_all(signal_state.screen_fd, emergency_restore, sizeof emergency_restore - 1);
+  errno = saved_errno;
+}
+
+void wake() {
+  const int saved_errno = errno;
+  if (signal_state.wake_pipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(signal_state.wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void on_fatal_signal(int signal_number) {
+  give_terminal_back_from_signal();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void on_resize(int) {
+  signal_state.resized = 1;
+  wake();
+}
+
+void on_suspend(int) {
+  give_terminal_back_from_signal();
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  // Running again: the SIGCONT handler takes the terminal back.
+}
+
+void on_continue(int) {
+  struct sigaction suspend {};
+  suspend.sa_handler = on_suspend;
+  sigemptyset(&suspend.sa_mask);
+  ::sigaction(SIGTSTP, &suspend, nullptr);
+  if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.raw);
+  signal_state.resumed = 1;
+  wake();
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGPIPE,
+                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+bool wants_true_colour() {
+  const char* colour_term = std::getenv("COLORTERM");
+  return colour_term != nullptr &&
+         (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice() : presenter_(wants_true_colour()) {
+  input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
+  output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
+  if (output_is_terminal_) {
+    screen_fd_ = STDOUT_FILENO;
+  } else {
+    screen_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    own_screen_fd_ = screen_fd_ >= 0;
+  }
+
+  if (::pipe2(signal_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
+  }
+  signal_state.screen_fd = screen_fd_;
+  take_terminal();
+
+  for (const int signal_number : fatal_signals) install(signal_number, on_fatal_signal, 0);
+  install(SIGWINCH, on_resize, SA_RESTART);
+  install(SIGTSTP, on_suspend, 0);
+  install(SIGCONT, on_continue, SA_RESTART);
+
+  // Libraries (the audio stack, SDL) report on standard error; on the
+  // terminal that would land in the middle of the screen.
+  if (screen_fd_ >= 0 && ::isatty(STDERR_FILENO) == 1) {
+    saved_stderr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_stderr_ >= 0 && null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) ::close(null_fd);
+  }
+
+  size_ = query_size();
+  presenter_.invalidate();
+  tone_ = std::make_unique<TonePlayer>([this] { bell(); });
+}
+
+TerminalDevice::~TerminalDevice() {
+  restore();
+  tone_.reset();
+  if (own_screen_fd_) ::close(screen_fd_);
+}
+
+void TerminalDevice::take_terminal() {
+  if (!input_is_terminal_) return;
+  termios settings{};
+  if (::tcgetattr(STDIN_FILENO, &settings) != 0) return;
+  signal_state.key_fd = STDIN_FILENO;
+  signal_state.original = settings;
+  // Keys as they are typed: no echo, no line editing, Ctrl+C/Z/\ and
+  // Ctrl+S/Q as codes rather than signals or flow control, Enter as 13.
+  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP |
+                                             IXON | IXOFF);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_cflag |= CS8;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  signal_state.raw = settings;
+  signal_state.have_settings = true;
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &settings);
+}
+
+TerminalSize TerminalDevice::query_size() const {
+  winsize window{};
+  if (screen_fd_ >= 0 && ::ioctl(screen_fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 &&
+      window.ws_col > 0)
+    return {window.ws_row, window.ws_col};
+  return {};
+}
+
+void TerminalDevice::send(std::string_view bytes) {
+  if (screen_fd_ < 0 || bytes.empty()) return;
+  write_all(screen_fd_, bytes.data(), bytes.size());
+  bytes_sent_ += bytes.size();
+}
+
+void TerminalDevice::handle_signal_events() {
+  if (signal_state.resized) {
+    signal_state.resized = 0;
+    size_ = query_size();
+    presenter_.invalidate();
+  }
+  if (signal_state.resumed) {
+    signal_state.resumed = 0;
+    size_ = query_size();
+    presenter_.invalidate();
+  }
+}
+
+void TerminalDevice::present(const TextScreen& screen) {
+  last_screen_ = &screen;
+  if (screen_fd_ < 0 || restored_) return;
+  handle_signal_events();
+  send(presenter_.render(screen, size_));
+}
+
+InputRead TerminalDevice::read_input(int timeout_ms) {
+  InputRead result;
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_state.wake_pipe[0], POLLIN, 0}};
+  for (;;) {
+    const int ready = ::poll(watched, signal_state.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        if (signal_state.resized || signal_state.resumed) {
+          if (last_screen_ != nullptr) present(*last_screen_);
+        }
+        if (timeout_ms < 0) continue;
+        return result;
+      }
+      result.ended = !input_is_terminal_;
+      return result;
+    }
+    if (ready == 0) return result;
+    if (watched[1].revents & POLLIN) {
+      char drain[64];
+      while (::read(signal_state.wake_pipe[0], drain, sizeof drain) > 0) {
+      }
+      // A resize or a return from suspension while waiting: repaint now.
+      if (last_screen_ != nullptr) present(*last_screen_);
+      if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (timeout_ms < 0) continue;
+        return result;
+      }
+    }
+    if (watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+      char buffer[4096];
+      const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (count > 0) {
+        result.bytes.assign(buffer, static_cast<std::size_t>(count));
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of the file or pipe; on a terminal, a hang-up.
+        result.ended = true;
+      }
+      return result;
+    }
+    return result;
+  }
+}
+
+void TerminalDevice::write_standard_output(std::string_view bytes) {
+  write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void TerminalDevice::bell() { send("\a"); }
+
+void TerminalDevice::sound_tone(int frequency, double seconds) { tone_->play(frequency, seconds); }
+
+void TerminalDevice::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (screen_fd_ >= 0 && last_screen_ != nullptr) send(presenter_.restore_sequence(*last_screen_));
+  else if (screen_fd_ >= 0) send("\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h");
+  if (signal_state.have_settings) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
+  signal_state.have_settings = false;
+  signal_state.screen_fd = -1;
+  for (const int signal_number : fatal_signals) ::signal(signal_number, SIG_DFL);
+  ::signal(SIGTSTP, SIG_DFL);
+  ::signal(SIGCONT, SIG_DFL);
+  ::signal(SIGWINCH, SIG_DFL);
+  if (saved_stderr_ >= 0) {
+    ::dup2(saved_stderr_, STDERR_FILENO);
+    ::close(saved_stderr_);
+    saved_stderr_ = -1;
+  }
+}
+
+}  // namespace tally

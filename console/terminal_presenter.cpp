@@ -1,0 +1,227 @@
+#include "console/terminal_presenter.h"
+
+#include <cstdio>
+
+#include "console/cp437.h"
+
+namespace tally {
+
+namespace {
+
+// The PC palette as 24-bit colours, for terminals that take them.
+constexpr unsigned pc_rgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// PC colours put red and blue the other way round from ANSI.
+constexpr int pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void append_number(std::string& out, int value) {
+  char digits[12];
+  const int length = std::snprintf(digits, sizeof digits, "%d", value);
+  out.append(digits, static_cast<std::size_t>(length));
+}
+
+void append_rgb(std::string& out, unsigned rgb) {
+  append_number(out, static_cast<int>((rgb >> 16) & 0xFF));
+  out += ';';
+  append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
+  out += ';';
+  append_number(out, static_cast<int>(rgb & 0xFF));
+}
+
+std::string cursor_position(int row, int column) {
+  std::string out = "\x1b[";
+  append_number(out, row);
+  out += ';';
+  append_number(out, column);
+  out += 'H';
+  return out;
+}
+
+}  // namespace
+
+int pc_to_ansi_colour(int pc_colour) {
+  return pc_colour < 8 ? pc_to_ansi[pc_colour] : 8 + pc_to_ansi[pc_colour - 8];
+}
+
+std::string size_notice(TerminalSize size) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "This program needs a terminal of at least 80 x 25; this one is %d x %d.",
+                size.columns, size.rows);
+  std::string notice = text;
+  if (size.columns > 0 && notice.size() > static_cast<std::size_t>(size.columns))
+    notice.resize(static_cast<std::size_t>(size.columns));
+  return notice;
+}
+
+void TerminalPresenter::move_to(std::string& out, int row, int column) {
+  if (at_row_ == row && at_column_ == column) return;
+  if (at_row_ == row && at_column_ > 0 && column > at_column_) {
+    // Forward on the same row: a short CUF beats a full position.
+    const int distance = column - at_column_;
+    std::string forward = "\x1b[";
+    if (distance > 1) append_number(forward, distance);
+    forward += 'C';
+    out += forward;
+  } else {
+    out += cursor_position(row, column);
+  }
+  at_row_ = row;
+  at_column_ = column;
+}
+
+void TerminalPresenter::set_pen(std::string& out, const Cell& cell) {
+  std::string parameters;
+  auto add = [&](const std::string& parameter) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += parameter;
+  };
+  const int blink = cell.blink ? 1 : 0;
+  if (pen_.blink != blink) add(blink ? "5" : "25");
+  if (pen_.foreground != cell.foreground) {
+    std::string code;
+    if (true_colour_) {
+      code = "38;2;";
+      append_rgb(code, pc_rgb[cell.foreground]);
+    } else {
+      const int ansi = pc_to_ansi_colour(cell.foreground);
+      append_number(code, ansi < 8 ? 30 + ansi : 90 + ansi - 8);
+    }
+    add(code);
+  }
+  if (pen_.background != cell.background) {
+    std::string code;
+    if (true_colour_) {
+      code = "48;2;";
+      append_rgb(code, pc_rgb[cell.background]);
+    } else {
+      append_number(code, 40 + pc_to_ansi_colour(cell.background));
+    }
+    add(code);
+  }
+  if (parameters.empty()) return;
+  out += "\x1b[";
+  out += parameters;
+  out += 'm';
+  pen_ = {cell.foreground, cell.background, blink};
+}
+
+void TerminalPresenter::put_cell(std::string& out, int row, int column, const Cell& cell) {
+  move_to(out, row, column);
+  set_pen(out, cell);
+  out += cp437_to_utf8(cell.code);
+  shown_[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)] = cell;
+  // Line wrap is off, so the cursor stays on the last column after a write
+  // there; where it stands then depends on the terminal, so forget it.
+  if (column < screen_columns) {
+    at_column_ = column + 1;
+  } else {
+    at_row_ = 0;
+    at_column_ = 0;
+  }
+}
+
+std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize size) {
+  std::string out;
+  if (!size.fits()) {
+    if (!notice_shown_) {
+      out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+      out += size_notice(size);
+      notice_shown_ = true;
+      valid_ = false;
+      cursor_state_ = 0;
+      at_row_ = 0;
+      at_column_ = 0;
+    }
+    return out;
+  }
+  if (notice_shown_) {
+    notice_shown_ = false;
+    valid_ = false;
+  }
+
+  const bool full = !valid_;
+  if (full) {
+    // No line wrap: a cell written in the last column must not move the
+    // cursor on or scroll the terminal.
+    out += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+    pen_ = {};
+    at_row_ = 1;
+    at_column_ = 1;
+  }
+  const std::size_t frame_start = out.size();
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int column = 1; column <= screen_columns; ++column) {
+      const std::size_t index = static_cast<std::size_t>((row - 1) * screen_columns + column - 1);
+      const Cell& cell = screen.cell(row, column);
+      if (!full && shown_[index] == cell) continue;
+      // A short run of unchanged cells in the current pen is cheaper to send
+      // again than a cursor move over it.
+      if (!full && at_row_ == row && at_column_ > 0 && at_column_ < column &&
+          column - at_column_ <= 3) {
+        bool same_pen = true;
+        for (int between = at_column_; between < column; ++between) {
+          const Cell& skipped = screen.cell(row, between);
+          if (skipped.foreground != pen_.foreground || skipped.background != pen_.background ||
+              (skipped.blink ? 1 : 0) != pen_.blink || skipped.code < 32 || skipped.code > 126)
+            same_pen = false;
+        }
+        if (same_pen)
+          for (int between = at_column_; between < column; ++between)
+            put_cell(out, row, between, screen.cell(row, between));
+      }
+      put_cell(out, row, column, cell);
+    }
+  }
+  valid_ = true;
+  const bool cells_changed = out.size() > frame_start || full;
+
+  // Keep a visible cursor from flashing across the screen while cells are sent.
+  if (cells_changed && cursor_state_ > 0) {
+    out.insert(0, "\x1b[?25l");
+    cursor_state_ = 0;
+  }
+  render_cursor(out, screen);
+  return out;
+}
+
+void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen) {
+  if (!screen.cursor_visible()) {
+    if (cursor_state_ != 0) {
+      out += "\x1b[?25l";
+      cursor_state_ = 0;
+    }
+    return;
+  }
+  const int row = screen.cursor_row();
+  const int column = screen.cursor_column() > screen_columns ? screen_columns
+                                                             : screen.cursor_column();
+  const int state = screen.cursor_shape() == CursorShape::underline ? 1 : 2;
+  if (state == cursor_state_ && row == cursor_row_ && column == cursor_column_ &&
+      at_row_ == row && at_column_ == column)
+    return;
+  if (state != cursor_state_) {
+    if (cursor_state_ > 0) out += "\x1b[?25l";
+    // Steady underline for overwrite, steady block for insert.
+    out += state == 1 ? "\x1b[4 q" : "\x1b[2 q";
+  }
+  move_to(out, row, column);
+  if (state != cursor_state_ || cursor_state_ <= 0) out += "\x1b[?25h";
+  cursor_state_ = state;
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+std::string TerminalPresenter::restore_sequence(const TextScreen& screen) const {
+  const int column = screen.cursor_column() > screen_columns ? screen_columns
+                                                             : screen.cursor_column();
+  std::string out = "\x1b[0m\x1b[?7h\x1b[0 q";
+  if (!notice_shown_) out += cursor_position(screen.cursor_row(), column);
+  out += "\x1b[?25h";
+  return out;
+}
+
+}  // namespace tally

@@ -1,0 +1,304 @@
+#include "pty_terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vterm.h>
+
+extern char** environ;
+
+namespace tally::e2e {
+
+namespace {
+
+std::string utf8_of(uint32_t code_point) {
+  std::string out;
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return out;
+}
+
+int colour_index(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+    return -1;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return 1000 + (colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
+}
+
+void write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+int on_settermprop(VTermProp prop, VTermValue* value, void* user) {
+  auto* terminal = static_cast<PtyTerminal*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) terminal->note_cursor_visible(value->boolean != 0);
+  if (prop == VTERM_PROP_CURSORSHAPE) terminal->note_cursor_shape(value->number);
+  return 1;
+}
+
+int on_bell(void* user) {
+  static_cast<PtyTerminal*>(user)->note_bell();
+  return 1;
+}
+
+void on_output(const char* bytes, size_t length, void* user) {
+  static_cast<PtyTerminal*>(user)->answer(bytes, length);
+}
+
+VTermScreenCallbacks make_callbacks() {
+  VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = on_settermprop;
+  callbacks.bell = on_bell;
+  return callbacks;
+}
+const VTermScreenCallbacks screen_callbacks = make_callbacks();
+
+}  // namespace
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+  slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave");
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  vterm_ = vterm_new(rows, columns);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, on_output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (child_ > 0 && !exit_status_) {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+  }
+  if (stdin_pipe_ >= 0) ::close(stdin_pipe_);
+  if (stdout_pipe_ >= 0) ::close(stdout_pipe_);
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+  if (vterm_ != nullptr) vterm_free(vterm_);
+}
+
+void PtyTerminal::answer(const char* bytes, std::size_t length) { write_all(master_, bytes, length); }
+
+void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options) {
+  int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  if (!options.stdin_from_terminal && ::pipe2(in_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  if (!options.stdout_to_terminal && ::pipe2(out_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    if (variable.rfind("TERM=", 0) == 0 || variable.rfind("COLORTERM=", 0) == 0 ||
+        variable.rfind("DISPLAY=", 0) == 0)
+      continue;
+    environment.push_back(variable);
+  }
+  environment.push_back("TERM=xterm-256color");
+  for (const std::string& extra : options.extra_environment) environment.push_back(extra);
+  std::vector<char*> environment_pointers;
+  for (std::string& variable : environment) environment_pointers.push_back(variable.data());
+  environment_pointers.push_back(nullptr);
+  const std::string slave_name = ::ptsname(master_);
+
+  child_ = ::fork();
+  if (child_ < 0) throw std::runtime_error("fork");
+  if (child_ == 0) {
+    ::setsid();
+    const int terminal = ::open(slave_name.c_str(), O_RDWR);
+    if (terminal < 0) ::_exit(126);
+    ::ioctl(terminal, TIOCSCTTY, 0);
+    ::dup2(options.stdin_from_terminal ? terminal : in_pipe[0], STDIN_FILENO);
+    ::dup2(options.stdout_to_terminal ? terminal : out_pipe[1], STDOUT_FILENO);
+    ::dup2(terminal, STDERR_FILENO);
+    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execve(program.c_str(), arguments, environment_pointers.data());
+    ::_exit(127);
+  }
+  if (!options.stdin_from_terminal) {
+    ::close(in_pipe[0]);
+    stdin_pipe_ = in_pipe[1];
+    if (!options.stdin_bytes.empty())
+      write_all(stdin_pipe_, options.stdin_bytes.data(), options.stdin_bytes.size());
+    if (options.close_stdin_pipe) {
+      ::close(stdin_pipe_);
+      stdin_pipe_ = -1;
+    }
+  }
+  if (!options.stdout_to_terminal) {
+    ::close(out_pipe[1]);
+    stdout_pipe_ = out_pipe[0];
+    ::fcntl(stdout_pipe_, F_SETFL, ::fcntl(stdout_pipe_, F_GETFL) | O_NONBLOCK);
+  }
+}
+
+void PtyTerminal::type(const std::string& bytes) {
+  if (stdin_pipe_ >= 0)
+    write_all(stdin_pipe_, bytes.data(), bytes.size());
+  else
+    write_all(master_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::drain_stdout_pipe() {
+  if (stdout_pipe_ < 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(stdout_pipe_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    stdout_bytes_.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+void PtyTerminal::pump(std::chrono::milliseconds wait) {
+  pollfd watched{master_, POLLIN, 0};
+  int timeout = static_cast<int>(wait.count());
+  char buffer[8192];
+  while (::poll(&watched, 1, timeout) > 0) {
+    const ssize_t count = ::read(master_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    bytes_received_ += static_cast<std::uint64_t>(count);
+    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
+    timeout = 0;
+  }
+  drain_stdout_pipe();
+}
+
+bool PtyTerminal::wait_until(const std::function<bool()>& condition,
+                             std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pump(std::chrono::milliseconds(10));
+    if (condition()) return true;
+  }
+  pump(std::chrono::milliseconds(0));
+  return condition();
+}
+
+bool PtyTerminal::wait_for_text(int row, int column, const std::string& text,
+                                std::chrono::milliseconds limit) {
+  return wait_until(
+      [&] {
+        return row_text(row, column, column + static_cast<int>(text.size()) - 1).rfind(text, 0) == 0;
+      },
+      limit);
+}
+
+void PtyTerminal::settle(std::chrono::milliseconds quiet) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::uint64_t seen = bytes_received_;
+  auto quiet_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < limit) {
+    pump(std::chrono::milliseconds(10));
+    if (bytes_received_ != seen) {
+      seen = bytes_received_;
+      quiet_since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - quiet_since >= quiet) {
+      return;
+    }
+  }
+}
+
+ScreenCell PtyTerminal::cell(int row, int column) const {
+  VTermScreenCell raw{};
+  VTermPos position{row - 1, column - 1};
+  vterm_screen_get_cell(screen_, position, &raw);
+  ScreenCell result;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i)
+    result.text += utf8_of(raw.chars[i]);
+  VTermColor foreground = raw.fg;
+  VTermColor background = raw.bg;
+  result.foreground = colour_index(foreground, true);
+  result.background = colour_index(background, false);
+  return result;
+}
+
+std::string PtyTerminal::row_text(int row, int first_column, int last_column) const {
+  std::string text;
+  for (int column = first_column; column <= last_column && column <= columns_; ++column) {
+    const std::string character = cell(row, column).text;
+    text += character.empty() ? " " : character;
+  }
+  return text;
+}
+
+int PtyTerminal::cursor_row() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return position.row + 1;
+}
+
+int PtyTerminal::cursor_column() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return position.col + 1;
+}
+
+std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds limit) {
+  if (exit_status_) return exit_status_;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child_, &status, WNOHANG);
+    if (done == child_) {
+      pump(std::chrono::milliseconds(20));
+      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exit_status_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    pump(std::chrono::milliseconds(10));
+  }
+}
+
+termios PtyTerminal::settings() const {
+  termios current{};
+  ::tcgetattr(slave_, &current);
+  return current;
+}
+
+}  // namespace tally::e2e

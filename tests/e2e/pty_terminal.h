@@ -1,0 +1,99 @@
+// A real terminal emulator (libvterm) on the master side of a pseudo-terminal,
+// with a program of ours on the slave side: the end-to-end tests type keys
+// into it and read back cells, colours and the cursor as a user would see them.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace tally::e2e {
+
+struct ScreenCell {
+  std::string text;  // the cell's character as UTF-8 ("" for an empty cell)
+  int foreground = -1;  // ANSI colour index 0-15, -1 the terminal's default
+  int background = -1;
+};
+
+struct SpawnOptions {
+  bool stdin_from_terminal = true;
+  bool stdout_to_terminal = true;
+  std::string stdin_bytes;  // written to the pipe when stdin is not the terminal
+  bool close_stdin_pipe = true;  // close it after the bytes (end of input)
+  std::vector<std::string> extra_environment;
+};
+
+class PtyTerminal {
+ public:
+  PtyTerminal(int rows = 25, int columns = 80);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  void spawn(const std::string& program, const SpawnOptions& options = {});
+
+  void type(const std::string& bytes);
+  // Reads what the program has written so far (waiting up to the time).
+  void pump(std::chrono::milliseconds wait = std::chrono::milliseconds(20));
+  // Pumps until the condition holds or the time is up; true if it holds.
+  bool wait_until(const std::function<bool()>& condition,
+                  std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  bool wait_for_text(int row, int column, const std::string& text,
+                     std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  // Waits for the program to settle: no output for the quiet time.
+  void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+
+  // Rows and columns from 1, as the program counts them.
+  ScreenCell cell(int row, int column) const;
+  std::string row_text(int row, int first_column = 1, int last_column = 80) const;
+  int cursor_row() const;
+  int cursor_column() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int cursor_shape() const { return cursor_shape_; }
+  int bells() const { return bells_; }
+
+  // Waits for the program to end; its exit status, or nothing on time-out.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  // What the program wrote to standard output when it was a pipe.
+  const std::string& standard_output() const { return stdout_bytes_; }
+  std::uint64_t bytes_received() const { return bytes_received_; }
+  int child_pid() const { return child_; }
+
+  // The terminal's settings as the program's side sees them.
+  termios settings() const;
+
+  // Called by the emulator.
+  void note_cursor_visible(bool visible) { cursor_visible_ = visible; }
+  void note_cursor_shape(int shape) { cursor_shape_ = shape; }
+  void note_bell() { ++bells_; }
+  void answer(const char* bytes, std::size_t length);
+
+ private:
+  void drain_stdout_pipe();
+
+  int rows_;
+  int columns_;
+  int master_ = -1;
+  int slave_ = -1;
+  int stdin_pipe_ = -1;
+  int stdout_pipe_ = -1;
+  int child_ = -1;
+  std::optional<int> exit_status_;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool cursor_visible_ = true;
+  int cursor_shape_ = 1;
+  int bells_ = 0;
+  std::string stdout_bytes_;
+  std::uint64_t bytes_received_ = 0;
+};
+
+bool same_settings(const termios& a, const termios& b);
+
+}  // namespace tally::e2e

@@ -76,6 +76,22 @@ TEST_F(Probe, SignalsGiveTheTerminalBack) {
   }
 }
 
+TEST_F(Probe, SuspendGivesTheTerminalBackAndResumeTakesItAndRepaints) {
+  start();
+  const termios raw = terminal.settings();
+  ::kill(terminal.child_pid(), SIGTSTP);
+  EXPECT_TRUE(terminal.wait_until([&] { return same_settings(terminal.settings(), before); }))
+      << "suspended with the terminal given back";
+  terminal.scribble("\x1b[0m\x1b[2J\x1b[Hshell$ ");
+  ::kill(terminal.child_pid(), SIGCONT);
+  EXPECT_TRUE(terminal.wait_for_text(25, 71, "last cells")) << "repainted";
+  EXPECT_TRUE(same_settings(terminal.settings(), raw)) << "raw mode again";
+  EXPECT_EQ(terminal.row_text(1, 1, 3), "C00");
+  terminal.type("q");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
 TEST_F(Probe, KeysOfTheTerminalArriveAsKeyTexts) {
   start();
   const struct {

@@ -185,6 +185,10 @@ void PtyTerminal::type(const std::string& bytes) {
     write_all(master_, bytes.data(), bytes.size());
 }
 
+void PtyTerminal::scribble(const std::string& bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
 void PtyTerminal::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;

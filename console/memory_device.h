@@ -31,7 +31,10 @@ class MemoryDevice : public ConsoleDevice {
       : terminal_input_(terminal_input), output_terminal_(output_terminal) {}
 
   // Each chunk arrives as one read.
-  void type(std::string bytes) { chunks_.push_back(std::move(bytes)); }
+  void type(std::string bytes) { chunks_.push_back({std::move(bytes), false}); }
+  // A chunk typed only once the program blocks waiting for input: it is
+  // not there for polls and discards before that.
+  void type_when_waited(std::string bytes) { chunks_.push_back({std::move(bytes), true}); }
   // After the scripted chunks, input ends (a pipe closing).
   void end_input_after_script() { ends_ = true; }
 
@@ -39,7 +42,8 @@ class MemoryDevice : public ConsoleDevice {
   InputRead read_input(int timeout_ms) override {
     InputRead read;
     if (!chunks_.empty()) {
-      read.bytes = std::move(chunks_.front());
+      if (chunks_.front().when_waited && timeout_ms >= 0) return read;
+      read.bytes = std::move(chunks_.front().bytes);
       chunks_.pop_front();
       return read;
     }
@@ -68,7 +72,11 @@ class MemoryDevice : public ConsoleDevice {
   bool terminal_input_;
   bool output_terminal_;
   bool ends_ = false;
-  std::deque<std::string> chunks_;
+  struct Chunk {
+    std::string bytes;
+    bool when_waited;
+  };
+  std::deque<Chunk> chunks_;
   std::string standard_output_;
   int bells_ = 0;
   std::vector<Tone> tones_;

@@ -1,4 +1,4 @@
-#include "pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -185,6 +185,20 @@ void PtyTerminal::type(const std::string& bytes) {
     write_all(master_, bytes.data(), bytes.size());
 }
 
+void PtyTerminal::scribble(const std::string& bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void PtyTerminal::drain_stdout_pipe() {
   if (stdout_pipe_ < 0) return;
   char buffer[4096];
@@ -293,6 +307,70 @@ std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds limit) {
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     pump(std::chrono::milliseconds(10));
   }
+}
+
+HeadlessRun run_headless(const std::string& program, const std::string& stdin_bytes,
+                         std::chrono::milliseconds limit,
+                         const std::vector<std::string>& extra_environment) {
+  int in_pipe[2];
+  int out_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    if (variable.rfind("DISPLAY=", 0) == 0) continue;
+    environment.push_back(variable);
+  }
+  for (const std::string& extra : extra_environment) environment.push_back(extra);
+  std::vector<char*> environment_pointers;
+  for (std::string& variable : environment) environment_pointers.push_back(variable.data());
+  environment_pointers.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    ::setsid();  // no controlling terminal: /dev/tty cannot be opened
+    ::dup2(in_pipe[0], STDIN_FILENO);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    ::dup2(null_fd, STDERR_FILENO);
+    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execve(program.c_str(), arguments, environment_pointers.data());
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  write_all(in_pipe[1], stdin_bytes.data(), stdin_bytes.size());
+  ::close(in_pipe[1]);
+
+  HeadlessRun run;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  pollfd watched{out_pipe[0], POLLIN, 0};
+  for (;;) {
+    if (::poll(&watched, 1, 20) > 0) {
+      const ssize_t count = ::read(out_pipe[0], buffer, sizeof buffer);
+      if (count > 0) {
+        run.standard_output.append(buffer, static_cast<std::size_t>(count));
+        continue;
+      }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      while (::read(out_pipe[0], buffer, sizeof buffer) > 0) {
+      }
+      run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+  }
+  ::close(out_pipe[0]);
+  return run;
 }
 
 termios PtyTerminal::settings() const {

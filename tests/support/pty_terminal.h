@@ -39,6 +39,11 @@ class PtyTerminal {
   void spawn(const std::string& program, const SpawnOptions& options = {});
 
   void type(const std::string& bytes);
+  // Feeds bytes to the emulator as if another program had drawn on the
+  // terminal (the shell while ours is suspended).
+  void scribble(const std::string& bytes);
+  // Changes the terminal's size, as a user dragging the window would.
+  void resize(int rows, int columns);
   // Reads what the program has written so far (waiting up to the time).
   void pump(std::chrono::milliseconds wait = std::chrono::milliseconds(20));
   // Pumps until the condition holds or the time is up; true if it holds.
@@ -95,5 +100,15 @@ class PtyTerminal {
 };
 
 bool same_settings(const termios& a, const termios& b);
+
+// Runs a program with no terminal at all (a new session, no controlling
+// terminal), standard input from the bytes, standard output captured.
+struct HeadlessRun {
+  std::optional<int> exit_status;  // nothing: it did not end in time (killed)
+  std::string standard_output;
+};
+HeadlessRun run_headless(const std::string& program, const std::string& stdin_bytes,
+                         std::chrono::milliseconds limit = std::chrono::milliseconds(10000),
+                         const std::vector<std::string>& extra_environment = {});
 
 }  // namespace tally::e2e

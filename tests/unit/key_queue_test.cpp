@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "console/keyboard.h"
+#include "console/memory_device.h"
+#include "numeric/stop.h"
+
+namespace tally {
+namespace {
+
+TEST(PollKey, ReturnsTheEmptyTextWhenNoKeyWaits) {
+  MemoryDevice device;
+  Console console(device, "TM4");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(console.poll_key(), "");
+}
+
+TEST(PollKey, ReturnsKeysOldestFirstOnePerPoll) {
+  MemoryDevice device;
+  Console console(device, "TM4");
+  device.type("abc");
+  EXPECT_EQ(console.poll_key(), "a");
+  EXPECT_EQ(console.poll_key(), "b");
+  EXPECT_EQ(console.poll_key(), "c");
+  EXPECT_EQ(console.poll_key(), "");
+}
+
+TEST(PollKey, PipedInputIsOneKeyPerByteAndItsEndEndsTheProgram) {
+  MemoryDevice device(false, false);
+  Console console(device, "TM4");
+  device.type("q\x1b[A");
+  device.end_input_after_script();
+  EXPECT_EQ(console.poll_key(), "q");
+  EXPECT_EQ(console.poll_key(), "\x1b") << "no decoding of piped bytes";
+  EXPECT_EQ(console.poll_key(), "[");
+  EXPECT_EQ(console.poll_key(), "A");
+  try {
+    (void)console.poll_key();
+    ADD_FAILURE() << "the end of input must end the program";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.kind, StopKind::orderly_end);
+  }
+}
+
+TEST(WaitKey, ReportsTheEndOfPipedInput) {
+  MemoryDevice device(false, false);
+  Console console(device, "TM4");
+  device.type("1");
+  device.end_input_after_script();
+  EXPECT_EQ(console.wait_key(), "1");
+  EXPECT_EQ(console.wait_key(), std::nullopt);
+}
+
+TEST(SoundTone, ChecksItsRangesAndPassesSeconds) {
+  MemoryDevice device;
+  Console console(device, "TM4");
+  console.sound_tone(100, 2);
+  ASSERT_EQ(device.tones().size(), 1u);
+  EXPECT_EQ(device.tones()[0].frequency, 100);
+  EXPECT_NEAR(device.tones()[0].seconds, 2 / 18.2, 1e-9);
+  const struct {
+    int frequency;
+    double ticks;
+  } illegal[] = {{36, 2}, {1, 2}, {-5, 2}, {100, -1}, {100, 65536}};
+  for (const auto& c : illegal) {
+    try {
+      console.sound_tone(c.frequency, c.ticks);
+      ADD_FAILURE() << c.frequency << " Hz, " << c.ticks << " ticks";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.error_number, 5);
+    }
+  }
+  console.sound_tone(37, 65535.9);
+  console.sound_tone(32767, 0.5);
+  EXPECT_EQ(device.tones().size(), 3u);
+}
+
+}  // namespace
+}  // namespace tally

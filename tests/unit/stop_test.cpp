@@ -1,0 +1,154 @@
+#include "numeric/stop.h"
+
+#include <gtest/gtest.h>
+
+#include "console/keyboard.h"
+#include "console/memory_device.h"
+
+namespace tally {
+namespace {
+
+ProgramStop caught(void (*raise_it)()) {
+  try {
+    raise_it();
+  } catch (const ProgramStop& stop) {
+    return stop;
+  }
+  ADD_FAILURE() << "no stop";
+  return {};
+}
+
+TEST(ErrorLine, OverflowInTm4IsFortyEightCharacters) {
+  const std::string line = error_line(6, "TM4", "1A2B:00FF");
+  EXPECT_EQ(line, "Overflow in module TM4      at address 1A2B:00FF");
+  EXPECT_EQ(line.size(), 48u);
+  EXPECT_EQ(line.find("TM4      at"), 19u) << "six spaces between TM4 and at";
+}
+
+TEST(ErrorLine, MessagesOfEveryErrorNumber) {
+  const struct {
+    int number;
+    const char* message;
+  } cases[] = {{5, "Illegal function call"},
+               {6, "Overflow"},
+               {11, "Division by zero"},
+               {13, "Type mismatch"},
+               {62, "Input past end of file"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_message(c.number), c.message);
+    EXPECT_EQ(error_line(c.number, "RAYSWEEP", "0000:0001"),
+              std::string(c.message) + " in module RAYSWEEP at address 0000:0001");
+  }
+}
+
+TEST(FailingStepAddress, NamesTheFileAndLineInHexadecimal) {
+  const auto here = std::source_location::current();
+  const std::string address = failing_step_address(here);
+  ASSERT_EQ(address.size(), 9u);
+  EXPECT_EQ(address[4], ':');
+  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 8u})
+    EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(address[i])) &&
+                !std::islower(static_cast<unsigned char>(address[i])))
+        << address;
+  char line[5];
+  std::snprintf(line, sizeof line, "%04X", here.line());
+  EXPECT_EQ(address.substr(5), line);
+  const auto next = std::source_location::current();
+  EXPECT_EQ(failing_step_address(next).substr(0, 4), address.substr(0, 4)) << "same file";
+  EXPECT_NE(failing_step_address(next), address) << "another line";
+}
+
+TEST(Stops, CarryTheirKindAndExitStatus) {
+  const ProgramStop end = caught([] { end_program(); });
+  EXPECT_EQ(end.kind, StopKind::orderly_end);
+  EXPECT_EQ(exit_status(end), 0);
+  const ProgramStop error = caught([] { error_stop(overflow); });
+  EXPECT_EQ(error.kind, StopKind::run_time_error);
+  EXPECT_EQ(error.error_number, 6);
+  EXPECT_EQ(exit_status(error), 6);
+  const ProgramStop stopped = caught([] { break_stop(); });
+  EXPECT_EQ(stopped.kind, StopKind::break_key);
+  EXPECT_EQ(exit_status(stopped), 130);
+}
+
+struct FinishProgram : ::testing::Test {
+  Text screen_row(Console& console, int row) { return console.screen().row_text(row); }
+};
+
+TEST_F(FinishProgram, ErrorOnTheConsoleWritesAtTheCursorAndWaitsForAKey) {
+  MemoryDevice device(true, true);
+  Console console(device, "TM4     ");
+  TextScreen& screen = console.screen();
+  screen.set_text_window(1, 25);
+  screen.set_colours(11, 0);
+  screen.move_cursor(23, 30);
+  screen.write_text("New Digit:  1e39");
+  screen.line_end();  // the entry's line end: cursor at (24, 1)
+  device.type_when_waited("k");  // the key that ends the wait
+  const ProgramStop stop{StopKind::run_time_error, 6, "0ABC:0123"};
+  EXPECT_EQ(finish_program(console, stop), 6);
+  // One line end from row 24 to row 25, then the screen moves up for every
+  // further line end: the error line, an empty row, the prompt, and the
+  // line end after the key.
+  EXPECT_EQ(screen.row_text(20, 30, 45), "New Digit:  1e39");
+  EXPECT_EQ(screen.row_text(22, 1, 48), "Overflow in module TM4      at address 0ABC:0123");
+  EXPECT_EQ(screen.row_text(23), Text(80, ' '));
+  EXPECT_EQ(screen.row_text(24, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(screen.cursor_row(), 25);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(device.standard_output(), "");
+  EXPECT_EQ(device.restores(), 1);
+  EXPECT_TRUE(device.script_done()) << "the wait took the key";
+}
+
+TEST_F(FinishProgram, BreakFollowsTheTypedTextAndDiscardsWaitingKeys) {
+  MemoryDevice device(true, true);
+  Console console(device, "TM4     ");
+  TextScreen& screen = console.screen();
+  screen.set_text_window(1, 25);
+  screen.move_cursor(23, 30);
+  screen.write_text("New Digit:  12");
+  console.push_key("x");  // typed ahead: discarded, it does not end the wait
+  device.type("y");       // typed while the message is written: discarded too
+  device.type_when_waited("k");
+  EXPECT_EQ(finish_program(console, {StopKind::break_key, 0, {}}), 130);
+  EXPECT_EQ(screen.row_text(23, 30, 50), "New Digit:  12*Break*");
+  EXPECT_EQ(screen.row_text(24, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(screen.cursor_row(), 25);
+}
+
+TEST_F(FinishProgram, WithoutAConsoleTheLinesArePlainBytesAndNothingWaits) {
+  MemoryDevice device(false, false);
+  Console console(device, "TM4     ");
+  console.screen().move_cursor(5, 5);
+  const Text before = console.screen().row_text(6);
+  EXPECT_EQ(finish_program(console, {StopKind::run_time_error, 6, "1111:2222"}), 6);
+  EXPECT_EQ(device.standard_output(),
+            "\r\nOverflow in module TM4      at address 1111:2222\r\n");
+  EXPECT_EQ(console.screen().row_text(6), before) << "nothing lands on the screen";
+  EXPECT_EQ(device.restores(), 1);
+}
+
+TEST_F(FinishProgram, ConsoleOutputWithPipedInputWritesOnScreenWithoutWaiting) {
+  MemoryDevice device(false, true);
+  Console console(device, "TM4     ");
+  console.screen().move_cursor(3, 1);
+  EXPECT_EQ(finish_program(console, {StopKind::break_key, 0, {}}), 130);
+  EXPECT_EQ(console.screen().row_text(3, 1, 7), "*Break*");
+  EXPECT_EQ(console.screen().row_text(4, 1, 3), "   ") << "no Hit any key";
+  EXPECT_EQ(device.standard_output(), "");
+}
+
+TEST_F(FinishProgram, OrderlyEndWritesNothing) {
+  MemoryDevice device(true, true);
+  Console console(device, "TM4     ");
+  console.screen().move_cursor(24, 1);
+  EXPECT_EQ(finish_program(console, {}), 0);
+  EXPECT_EQ(console.screen().row_text(24), Text(80, ' '));
+  EXPECT_EQ(console.screen().cursor_row(), 24);
+  EXPECT_EQ(device.standard_output(), "");
+  EXPECT_EQ(device.restores(), 1);
+}
+
+}  // namespace
+}  // namespace tally

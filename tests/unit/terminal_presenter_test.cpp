@@ -1,0 +1,105 @@
+#include "console/terminal_presenter.h"
+
+#include <gtest/gtest.h>
+
+namespace tally {
+namespace {
+
+TextScreen working_screen() {
+  TextScreen screen;
+  screen.set_colours(15, 0, 0);
+  screen.clear_screen();
+  screen.set_text_window(1, 25);
+  return screen;
+}
+
+TEST(TerminalPresenter, FirstFrameClearsAndPaintsAndAnUnchangedFrameSendsNothing) {
+  TerminalPresenter presenter;
+  TextScreen screen = working_screen();
+  const std::string first = presenter.render(screen, {});
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[?7l"), std::string::npos) << "line wrap off";
+  EXPECT_GE(first.size(), 2000u) << "every cell painted";
+  EXPECT_EQ(presenter.render(screen, {}), "");
+  // Rewriting cells with what they hold is no change either.
+  screen.move_cursor(2, 11, 0);
+  screen.write_text(Text(10, ' '));
+  EXPECT_EQ(presenter.render(screen, {}), "");
+}
+
+TEST(TerminalPresenter, SendsOnlyTheChangedCellWithItsPositionAndColours) {
+  TerminalPresenter presenter;
+  TextScreen screen = working_screen();
+  (void)presenter.render(screen, {});
+  screen.set_colours(14, 4);
+  screen.move_cursor(2, 11, 0);
+  screen.write_text("A");
+  // Yellow (PC 14) is bright ANSI yellow (93), red (PC 4) is ANSI red (41).
+  EXPECT_EQ(presenter.render(screen, {}), "\x1b[2;11H\x1b[93;41mA");
+}
+
+TEST(TerminalPresenter, MapsPcColoursToAnsi) {
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int colour = 0; colour < 16; ++colour)
+    EXPECT_EQ(pc_to_ansi_colour(colour), expected[colour]) << colour;
+}
+
+TEST(TerminalPresenter, ShowsTheCursorOnlyWhenTheModelDoes) {
+  TerminalPresenter presenter;
+  TextScreen screen = working_screen();
+  (void)presenter.render(screen, {});
+  screen.move_cursor(23, 42, 1);
+  const std::string shown = presenter.render(screen, {});
+  EXPECT_NE(shown.find("\x1b[23;42H"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[4 q"), std::string::npos) << "underline";
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(presenter.render(screen, {}), "");
+  screen.set_cursor_shape(CursorShape::half_block);
+  EXPECT_NE(presenter.render(screen, {}).find("\x1b[2 q"), std::string::npos);
+  screen.set_cursor_visible(false);
+  EXPECT_EQ(presenter.render(screen, {}), "\x1b[?25l");
+}
+
+TEST(TerminalPresenter, ControlCodesInCellsNeverGoOutRaw) {
+  TerminalPresenter presenter;
+  TextScreen screen = working_screen();
+  (void)presenter.render(screen, {});
+  screen.move_cursor(5, 1, 0);
+  screen.write_text(Text("\x1b[2J\x07\x0d\x0a\x00\x7f\x9b", 10));
+  const std::string out = presenter.render(screen, {});
+  const std::string move = "\x1b[5;1H";
+  ASSERT_EQ(out.substr(0, move.size()), move);
+  const std::string cells = out.substr(move.size());
+  ASSERT_GE(cells.size(), 10u);
+  for (const char byte : cells) {
+    const auto code = static_cast<unsigned char>(byte);
+    EXPECT_TRUE(code >= 0x20 && code != 0x7f) << "raw byte " << int(code) << " sent";
+  }
+}
+
+TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
+  TerminalPresenter presenter;
+  TextScreen screen = working_screen();
+  (void)presenter.render(screen, {});
+  const std::string notice = presenter.render(screen, {24, 80});
+  EXPECT_NE(notice.find("80 x 25"), std::string::npos);
+  EXPECT_NE(notice.find("80 x 24"), std::string::npos);
+  EXPECT_EQ(presenter.render(screen, {24, 80}), "");
+  const std::string repaint = presenter.render(screen, {30, 100});
+  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+  EXPECT_GE(repaint.size(), 2000u);
+}
+
+TEST(TerminalPresenter, TrueColourSendsThePcPalette) {
+  TerminalPresenter presenter(true);
+  TextScreen screen = working_screen();
+  (void)presenter.render(screen, {});
+  screen.set_colours(6, 1);
+  screen.move_cursor(1, 1, 0);
+  screen.write_text("b");
+  // Brown is AA5500, blue 0000AA.
+  EXPECT_EQ(presenter.render(screen, {}), "\x1b[1;1H\x1b[38;2;170;85;0;48;2;0;0;170mb");
+}
+
+}  // namespace
+}  // namespace tally

@@ -51,6 +51,19 @@ constexpr WindowKey window_keys[] = {
     {SDLK_F12, 0, 134},
 };
 
+// The keypad: digits with Num Lock on, the editing keys they carry with it off.
+struct KeypadKey {
+  SDL_Keycode key;
+  char digit;
+  int scan_code;
+};
+
+constexpr KeypadKey keypad_keys[] = {
+    {SDLK_KP_7, '7', 71}, {SDLK_KP_8, '8', 72}, {SDLK_KP_9, '9', 73}, {SDLK_KP_4, '4', 75},
+    {SDLK_KP_5, '5', 0},  {SDLK_KP_6, '6', 77}, {SDLK_KP_1, '1', 79}, {SDLK_KP_2, '2', 80},
+    {SDLK_KP_3, '3', 81}, {SDLK_KP_0, '0', 82}, {SDLK_KP_PERIOD, '.', 83},
+};
+
 void discard_sdl_message(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
@@ -65,6 +78,12 @@ std::optional<Text> window_key_text(std::int32_t key_code, std::uint16_t modifie
   }
   if (key_code >= SDLK_0 && key_code <= SDLK_9 && (modifiers & (KMOD_SHIFT | KMOD_CTRL)) == 0)
     return char_text('0' + (key_code - SDLK_0));
+  for (const KeypadKey& entry : keypad_keys) {
+    if (entry.key != key_code) continue;
+    if (modifiers & KMOD_NUM) return char_text(entry.digit);
+    if (entry.scan_code != 0) return extended_key(entry.scan_code);
+    return std::nullopt;
+  }
   for (const WindowKey& entry : window_keys) {
     if (entry.key != key_code) continue;
     if (entry.scan_code != 0) return extended_key(entry.scan_code);

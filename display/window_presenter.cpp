@@ -66,6 +66,22 @@ constexpr KeypadKey keypad_keys[] = {
 
 void discard_sdl_message(void*, int, SDL_LogPriority, const char*) {}
 
+// SDL falls back on these when no real display answers; they show nothing
+// to anyone, so unless asked for by name they count as no display.
+constexpr const char* invisible_video_drivers[] = {"offscreen", "dummy", "evdev"};
+
+bool shows_nothing(const char* driver) {
+  if (driver == nullptr) return true;
+  for (const char* invisible : invisible_video_drivers)
+    if (SDL_strcasecmp(driver, invisible) == 0) return true;
+  return false;
+}
+
+bool video_driver_chosen_by_name() {
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested != nullptr && *requested != '\0';
+}
+
 }  // namespace
 
 std::optional<Text> window_key_text(std::int32_t key_code, std::uint16_t modifiers) {
@@ -105,6 +121,10 @@ bool WindowPresenter::open() {
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_started_ = true;
+  if (!video_driver_chosen_by_name() && shows_nothing(SDL_GetCurrentVideoDriver())) {
+    close();
+    return false;
+  }
   window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              default_window_width, default_window_height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

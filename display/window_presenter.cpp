@@ -77,9 +77,27 @@ bool shows_nothing(const char* driver) {
   return false;
 }
 
-bool video_driver_chosen_by_name() {
-  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+bool chosen_by_name(const char* variable) {
+  const char* requested = SDL_getenv(variable);
   return requested != nullptr && *requested != '\0';
+}
+
+// OpenGL done on the CPU (Mesa's software rasterisers, as under Xvfb or on a
+// machine without a graphics driver) scales the picture at several times the
+// cost of SDL's own software renderer.
+bool renders_on_the_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  constexpr unsigned int gl_renderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (SDL_strstr(name, software) != nullptr) return true;
+  return false;
 }
 
 }  // namespace
@@ -118,10 +136,13 @@ bool WindowPresenter::open() {
   SDL_LogSetOutputFunction(discard_sdl_message, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The software renderer draws straight into the window's X image, not
+  // through an OpenGL texture of its own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_started_ = true;
-  if (!video_driver_chosen_by_name() && shows_nothing(SDL_GetCurrentVideoDriver())) {
+  if (!chosen_by_name("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
     close();
     return false;
   }
@@ -129,6 +150,11 @@ bool WindowPresenter::open() {
                              default_window_width, default_window_height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr && !chosen_by_name(SDL_HINT_RENDER_DRIVER) &&
+      renders_on_the_cpu(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (renderer_ != nullptr)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  graphics_width, graphics_height);

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 namespace tally::e2e {
 namespace {

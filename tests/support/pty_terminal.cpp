@@ -1,4 +1,4 @@
-#include "pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 #include <cerrno>
 #include <csignal>

@@ -2,7 +2,7 @@
 // mode passes every byte through (eight bits, no translation) to the decoder.
 #include <gtest/gtest.h>
 
-#include "pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 namespace tally::e2e {
 namespace {

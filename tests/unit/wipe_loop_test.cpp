@@ -150,24 +150,28 @@ TEST(RunRaysweep, StartsWhiteOnBlackOnACleanTextScreen) {
   EXPECT_EQ(device.restores(), 1);
 }
 
-// Keys waiting before the first poll, from standard input (a pipe: every
-// byte a key) or from the window; each poll takes one, only " " ends.
+// Keys waiting before the first poll, from the terminal, from standard input
+// (a pipe: every byte a key) or from the window; each poll takes one, only
+// " " ends.
 TEST(RunRaysweep, EndsAfterTheLineWhosePollFindsASpace) {
   const struct {
     const char* name;
-    std::string piped;
+    bool from_terminal;  // else a pipe
+    std::string typed;
     std::vector<Text> from_window;
     std::size_t lines;
   } cases[] = {
-      {"a space already waiting", " ", {}, 1},
-      {"q, Enter, Escape, then a space", "q\r\x1b ", {}, 4},
-      {"Q, Ctrl+C, F1, up arrow, F10, then a space from the window", "",
+      {"a space already waiting", false, " ", {}, 1},
+      {"q, Enter, Escape, then a space", false, "q\r\x1b ", {}, 4},
+      {"Q, Ctrl+C, F1, up arrow, F10, then a space on the terminal", true,
+       "Q\x03\x1bOP\x1b[A\x1b[21~ ", {}, 6},
+      {"Q, Ctrl+C, F1, up arrow, F10, then a space from the window", false, "",
        {"Q", char_text(3), extended_key(59), extended_key(72), extended_key(68), " "}, 6},
-      {"two spaces: the first ends it", "  ", {}, 1},
+      {"two spaces: the first ends it", false, "  ", {}, 1},
   };
   for (const auto& c : cases) {
-    MemoryDevice device(false, false);
-    if (!c.piped.empty()) device.type(c.piped);
+    MemoryDevice device(c.from_terminal, false);
+    if (!c.typed.empty()) device.type(c.typed);
     Console console(device, "RAYSWEEP");
     for (const Text& key : c.from_window) console.push_key(key);
     GraphicsScreen screen;

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 namespace tally::e2e {
 namespace {
@@ -74,6 +74,22 @@ TEST_F(Probe, SignalsGiveTheTerminalBack) {
     EXPECT_TRUE(same_settings(fresh.settings(), original)) << "signal " << signal_number;
     EXPECT_TRUE(fresh.cursor_visible()) << "signal " << signal_number;
   }
+}
+
+TEST_F(Probe, SuspendGivesTheTerminalBackAndResumeTakesItAndRepaints) {
+  start();
+  const termios raw = terminal.settings();
+  ::kill(terminal.child_pid(), SIGTSTP);
+  EXPECT_TRUE(terminal.wait_until([&] { return same_settings(terminal.settings(), before); }))
+      << "suspended with the terminal given back";
+  terminal.scribble("\x1b[0m\x1b[2J\x1b[Hshell$ ");
+  ::kill(terminal.child_pid(), SIGCONT);
+  EXPECT_TRUE(terminal.wait_for_text(25, 71, "last cells")) << "repainted";
+  EXPECT_TRUE(same_settings(terminal.settings(), raw)) << "raw mode again";
+  EXPECT_EQ(terminal.row_text(1, 1, 3), "C00");
+  terminal.type("q");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
 }
 
 TEST_F(Probe, KeysOfTheTerminalArriveAsKeyTexts) {

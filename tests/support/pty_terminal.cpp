@@ -1,4 +1,4 @@
-#include "pty_terminal.h"
+#include "tests/support/pty_terminal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -183,6 +183,10 @@ void PtyTerminal::type(const std::string& bytes) {
     write_all(stdin_pipe_, bytes.data(), bytes.size());
   else
     write_all(master_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::scribble(const std::string& bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
 void PtyTerminal::resize(int rows, int columns) {

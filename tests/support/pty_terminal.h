@@ -39,6 +39,9 @@ class PtyTerminal {
   void spawn(const std::string& program, const SpawnOptions& options = {});
 
   void type(const std::string& bytes);
+  // Feeds bytes to the emulator as if another program had drawn on the
+  // terminal (the shell while ours is suspended).
+  void scribble(const std::string& bytes);
   // Changes the terminal's size, as a user dragging the window would.
   void resize(int rows, int columns);
   // Reads what the program has written so far (waiting up to the time).

@@ -1,0 +1,101 @@
+// tm4 on a pseudo-terminal, measured as a user would feel it:
+//   - CPU time and bytes sent per second while the menu loop sits idle;
+//   - the time from a key to the finished screen update, for "6" (the
+//     highlight moves) and for each result screen.
+// Run: build/bench_tm4 [seconds of idle measurement, default 3]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/pty_terminal.h"
+
+using namespace std::chrono;
+using tally::e2e::PtyTerminal;
+
+namespace {
+
+// User plus system CPU time of a process, in seconds.
+double cpu_seconds(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = content.rfind(')');
+  std::istringstream fields(content.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int index = 3; fields >> field; ++index) {
+    if (index == 14 || index == 15) ticks += std::stod(field);
+    if (index == 15) break;
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Milliseconds from typing the key until the condition holds on the screen.
+double time_key(PtyTerminal& terminal, const std::string& key, const std::function<bool()>& done) {
+  const auto start = steady_clock::now();
+  terminal.type(key);
+  while (!done()) {
+    terminal.pump(milliseconds(1));
+    if (steady_clock::now() - start > seconds(5)) return -1;
+  }
+  return duration<double, std::milli>(steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double idle_seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  PtyTerminal terminal;
+  terminal.spawn(TM4_PATH);
+  if (!terminal.wait_for_text(23, 28, "Press SpaceBar to begin.")) {
+    std::puts("tm4 did not show its title");
+    return 1;
+  }
+  terminal.type(" ");
+  if (!terminal.wait_for_text(3, 61, " [*]      ")) {
+    std::puts("tm4 did not reach its menu");
+    return 1;
+  }
+  terminal.settle();
+
+  const double cpu_before = cpu_seconds(terminal.child_pid());
+  const auto bytes_before = terminal.bytes_received();
+  const auto idle_start = steady_clock::now();
+  while (duration<double>(steady_clock::now() - idle_start).count() < idle_seconds)
+    terminal.pump(milliseconds(50));
+  const double idle = duration<double>(steady_clock::now() - idle_start).count();
+  const double cpu = cpu_seconds(terminal.child_pid()) - cpu_before;
+  std::printf("idle menu loop: %.3f %% of a core, %.1f bytes/s over %.1f s\n",
+              100.0 * cpu / idle, static_cast<double>(terminal.bytes_received() - bytes_before) / idle,
+              idle);
+
+  struct Step {
+    const char* name;
+    std::string key;
+    std::function<bool()> done;
+  };
+  const std::vector<Step> steps = {
+      {"\"6\" (highlight to Bases)", "6",
+       [&] { return terminal.cell(2, 21).background == 1 && terminal.cell(2, 11).background == 0; }},
+      {"\"4\" (highlight back)", "4", [&] { return terminal.cell(2, 11).background == 1; }},
+      {"Algebra", "a", [&] { return terminal.row_text(12, 10, 20) == "Base of Nat"; }},
+      {"Bases", "b", [&] { return terminal.row_text(9, 10, 15) == "Octal:"; }},
+      {"Roots", "r", [&] { return terminal.row_text(14, 10, 19) == " 0 ^ 5:   "; }},
+      {"Trig", "t", [&] { return terminal.row_text(15, 23, 30) == "Degrees:"; }},
+  };
+  for (int round = 0; round < 5; ++round) {
+    for (const Step& step : steps) {
+      const double ms = time_key(terminal, step.key, step.done);
+      if (round == 4) std::printf("key to finished screen, %-26s %.2f ms\n", step.name, ms);
+      terminal.settle(milliseconds(30));
+    }
+  }
+  terminal.type("qy");
+  terminal.wait_exit();
+  return 0;
+}

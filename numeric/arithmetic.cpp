@@ -1,0 +1,93 @@
+#include "numeric/arithmetic.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "numeric/stop.h"
+
+namespace tally {
+
+namespace {
+
+// The trigonometric functions accept magnitudes up to 2^31 inclusive.
+constexpr Evaluation largest_angle = 2147483648.0L;
+
+// Beyond this binary exponent e^v is an overflow of the operation itself;
+// at or below its negative it is taken as 0.
+constexpr Evaluation exponent_limit = 32767.5L;
+
+// Nearest whole number, ties to even (the rounding mode is never changed
+// from round-to-nearest, so nearbyintl rounds exactly that way).
+Evaluation nearest_whole(Evaluation v) { return std::nearbyint(v); }
+
+}  // namespace
+
+float to_single(Evaluation v, std::source_location where) {
+  // One rounding straight from the evaluation format, ties to even; a result
+  // beyond the largest single rounds to infinity.
+  const float single = static_cast<float>(v);
+  if (std::isinf(single) || std::isnan(single)) error_stop(overflow, where);
+  return single;
+}
+
+std::int16_t to_int16(Evaluation v, std::source_location where) {
+  const Evaluation whole = nearest_whole(v);
+  if (!(whole >= -32768.0L && whole <= 32767.0L)) error_stop(overflow, where);
+  return static_cast<std::int16_t>(whole);
+}
+
+std::int32_t to_int32(Evaluation v, std::source_location where) {
+  const Evaluation whole = nearest_whole(v);
+  if (!(whole >= -2147483648.0L && whole <= 2147483647.0L)) error_stop(overflow, where);
+  return static_cast<std::int32_t>(whole);
+}
+
+Evaluation floor_to_whole(Evaluation v) { return std::floor(v); }
+
+Evaluation absolute_value(Evaluation v) { return std::fabs(v); }
+
+Evaluation square_root(Evaluation v, std::source_location where) {
+  if (v < 0) error_stop(illegal_function_call, where);
+  return std::sqrt(v);
+}
+
+Evaluation sine(Evaluation v, std::source_location where) {
+  if (!(std::fabs(v) <= largest_angle)) error_stop(illegal_function_call, where);
+  return std::sin(v);
+}
+
+Evaluation cosine(Evaluation v, std::source_location where) {
+  if (!(std::fabs(v) <= largest_angle)) error_stop(illegal_function_call, where);
+  return std::cos(v);
+}
+
+Evaluation tangent(Evaluation v, std::source_location where) {
+  if (!(std::fabs(v) <= largest_angle)) error_stop(illegal_function_call, where);
+  return std::tan(v);
+}
+
+Evaluation arctangent(Evaluation v) { return std::atan(v); }
+
+Evaluation power(Evaluation v, int n) {
+  // Repeated multiplication in the evaluation format, each product rounded
+  // once; a negative exponent gives the reciprocal.
+  Evaluation result = 1.0L;
+  for (int i = 0; i < (n < 0 ? -n : n); ++i) result *= v;
+  return n < 0 ? 1.0L / result : result;
+}
+
+Evaluation natural_log(Evaluation v, std::source_location where) {
+  if (!(v > 0)) error_stop(illegal_function_call, where);
+  return std::log(v);
+}
+
+Evaluation exponential(Evaluation v, std::source_location where) {
+  const Evaluation binary_exponent = v * std::numbers::log2e_v<Evaluation>;
+  if (binary_exponent >= exponent_limit) error_stop(overflow, where);
+  if (binary_exponent <= -exponent_limit) return 0.0L;
+  // Between the evaluation format's own limit and 32767.5 the result is an
+  // infinity, which the caller's to_single reports as an overflow.
+  return std::exp(v);
+}
+
+}  // namespace tally

@@ -1,3 +1,26 @@
+// Code page 437, the PC's character set, and its Unicode forms: cells hold
+// CP437 codes, the terminal shows and sends Unicode.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
-namespace tally { std::string_view cp437_to_utf8(unsigned char code); }
+
+namespace tally {
+
+// The Unicode code point of every CP437 code, the glyphs of the control
+// codes 1..31 and of 127 included. Code 0 has no glyph and shows as a space;
+// 255 is the no-break space.
+extern const std::array<char32_t, 256> cp437_code_points;
+
+// The UTF-8 bytes that show a cell code on the terminal. Precomputed: the
+// presenter calls this for every changed cell. Codes 0 and 255 give a plain
+// space, and no code ever gives a control byte.
+std::string_view cp437_to_utf8(unsigned char code);
+
+// The CP437 code of a Unicode character, for decoding what is typed; nothing
+// when code page 437 has no such character. The space gives 32, never 0.
+std::optional<unsigned char> unicode_to_cp437(char32_t code_point);
+
+}  // namespace tally

@@ -18,14 +18,17 @@ class KeyDecoder {
   void feed(std::string_view bytes, std::deque<Text>& keys);
 
   // True while an incomplete sequence waits for more bytes.
-  bool pending() const { return !pending_.empty(); }
+  bool pending() const { return !pending_.empty() || discarding_sequence_; }
 
   // After a short silence: a lone ESC becomes Escape; anything else left
   // incomplete is dropped.
   void flush(std::deque<Text>& keys);
 
  private:
+  // The bytes of a sequence that has begun but not ended.
   std::string pending_;
+  // An overlong escape sequence is being skipped up to its final byte.
+  bool discarding_sequence_ = false;
 };
 
 // How long a lone ESC waits for the rest of a sequence before it counts as

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+
+namespace tally {
+namespace {
+
+using Keys = std::vector<Text>;
+
+// The key text of a key without a character code: code 0, then the PC scan code.
+Text scan(int code) { return Text{'\0', static_cast<char>(code)}; }
+Text ch(int code) { return Text(1, static_cast<char>(code)); }
+
+// What the decoder makes of bytes read in the given pieces, with a silence
+// (flush) at the end.
+Keys decode_pieces(const std::vector<std::string>& pieces) {
+  KeyDecoder decoder;
+  std::deque<Text> keys;
+  for (const std::string& piece : pieces) decoder.feed(piece, keys);
+  decoder.flush(keys);
+  return Keys(keys.begin(), keys.end());
+}
+
+Keys decode(const std::string& bytes) { return decode_pieces({bytes}); }
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  Keys keys;
+};
+
+// Byte strings with NULs or hex escapes followed by hex digits need care:
+// build them from pieces.
+std::string bytes(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const auto part : parts) out += part;
+  return out;
+}
+
+const std::vector<Case>& key_cases() {
+  static const std::vector<Case> cases = {
+      // Arrows: xterm normal and application modes.
+      {"CSI up", "\x1b[A", {scan(72)}},
+      {"CSI down", "\x1b[B", {scan(80)}},
+      {"CSI right", "\x1b[C", {scan(77)}},
+      {"CSI left", "\x1b[D", {scan(75)}},
+      {"SS3 up", "\x1bOA", {scan(72)}},
+      {"SS3 down", "\x1bOB", {scan(80)}},
+      {"SS3 right", "\x1bOC", {scan(77)}},
+      {"SS3 left", "\x1bOD", {scan(75)}},
+      // Home and End in all their forms.
+      {"CSI Home", "\x1b[H", {scan(71)}},
+      {"CSI End", "\x1b[F", {scan(79)}},
+      {"SS3 Home", "\x1bOH", {scan(71)}},
+      {"SS3 End", "\x1bOF", {scan(79)}},
+      {"VT220 Home", "\x1b[1~", {scan(71)}},
+      {"VT220 End", "\x1b[4~", {scan(79)}},
+      {"rxvt Home", "\x1b[7~", {scan(71)}},
+      {"rxvt End", "\x1b[8~", {scan(79)}},
+      // Editing keys.
+      {"Insert", "\x1b[2~", {scan(82)}},
+      {"Delete", "\x1b[3~", {scan(83)}},
+      {"Page Up", "\x1b[5~", {scan(73)}},
+      {"Page Down", "\x1b[6~", {scan(81)}},
+      // Function keys.
+      {"SS3 F1", "\x1bOP", {scan(59)}},
+      {"SS3 F2", "\x1bOQ", {scan(60)}},
+      {"SS3 F3", "\x1bOR", {scan(61)}},
+      {"SS3 F4", "\x1bOS", {scan(62)}},
+      {"VT220 F1", "\x1b[11~", {scan(59)}},
+      {"VT220 F2", "\x1b[12~", {scan(60)}},
+      {"VT220 F3", "\x1b[13~", {scan(61)}},
+      {"VT220 F4", "\x1b[14~", {scan(62)}},
+      {"F5", "\x1b[15~", {scan(63)}},
+      {"F6", "\x1b[17~", {scan(64)}},
+      {"F7", "\x1b[18~", {scan(65)}},
+      {"F8", "\x1b[19~", {scan(66)}},
+      {"F9", "\x1b[20~", {scan(67)}},
+      {"F10", "\x1b[21~", {scan(68)}},
+      {"F11", "\x1b[23~", {scan(133)}},
+      {"F12", "\x1b[24~", {scan(134)}},
+      {"Linux F1", "\x1b[[A", {scan(59)}},
+      {"Linux F2", "\x1b[[B", {scan(60)}},
+      {"Linux F3", "\x1b[[C", {scan(61)}},
+      {"Linux F4", "\x1b[[D", {scan(62)}},
+      {"Linux F5", "\x1b[[E", {scan(63)}},
+      // xterm modifier forms, m = 1 + (Shift 1, Alt 2, Ctrl 4).
+      {"Ctrl+Left", "\x1b[1;5D", {scan(115)}},
+      {"Ctrl+Right", "\x1b[1;5C", {scan(116)}},
+      {"Ctrl+End", "\x1b[1;5F", {scan(117)}},
+      {"Ctrl+End VT220", "\x1b[4;5~", {scan(117)}},
+      {"Ctrl+Page Down", "\x1b[6;5~", {scan(118)}},
+      {"Ctrl+Home", "\x1b[1;5H", {scan(119)}},
+      {"Ctrl+Page Up", "\x1b[5;5~", {scan(132)}},
+      {"Ctrl+Up", "\x1b[1;5A", {scan(141)}},
+      {"Ctrl+Down", "\x1b[1;5B", {scan(145)}},
+      {"Ctrl+Insert", "\x1b[2;5~", {scan(146)}},
+      {"Ctrl+Delete", "\x1b[3;5~", {scan(147)}},
+      {"Alt+Home", "\x1b[1;3H", {scan(151)}},
+      {"Alt+Up", "\x1b[1;3A", {scan(152)}},
+      {"Alt+Page Up", "\x1b[5;3~", {scan(153)}},
+      {"Alt+Left", "\x1b[1;3D", {scan(155)}},
+      {"Alt+Right", "\x1b[1;3C", {scan(157)}},
+      {"Alt+End", "\x1b[1;3F", {scan(159)}},
+      {"Alt+Down", "\x1b[1;3B", {scan(160)}},
+      {"Alt+Page Down", "\x1b[6;3~", {scan(161)}},
+      {"Alt+Insert", "\x1b[2;3~", {scan(162)}},
+      {"Alt+Delete", "\x1b[3;3~", {scan(163)}},
+      {"Shift+Up is Up", "\x1b[1;2A", {scan(72)}},
+      {"Shift+Delete is Delete", "\x1b[3;2~", {scan(83)}},
+      {"Ctrl+Shift+Left is Ctrl+Left", "\x1b[1;6D", {scan(115)}},
+      {"Ctrl+Alt+Up is Alt+Up", "\x1b[1;7A", {scan(152)}},
+      {"Meta+Up counts as Alt", "\x1b[1;9A", {scan(152)}},
+      {"Shift+F1", "\x1b[1;2P", {scan(84)}},
+      {"Shift+F4 SS3", "\x1bO1;2S", {scan(87)}},
+      {"Shift+F5", "\x1b[15;2~", {scan(88)}},
+      {"Shift+F10", "\x1b[21;2~", {scan(93)}},
+      {"Ctrl+F1", "\x1b[1;5P", {scan(94)}},
+      {"Ctrl+F1 old SS3", "\x1bO5P", {scan(94)}},
+      {"Ctrl+F10", "\x1b[21;5~", {scan(103)}},
+      {"Alt+F1", "\x1b[1;3P", {scan(104)}},
+      {"Alt+F2 VT220", "\x1b[12;3~", {scan(105)}},
+      {"Alt+F10", "\x1b[21;3~", {scan(113)}},
+      {"Ctrl+Alt+F1 is Alt+F1", "\x1b[1;7P", {scan(104)}},
+      {"Shift+F11", "\x1b[23;2~", {scan(135)}},
+      {"Shift+F12", "\x1b[24;2~", {scan(136)}},
+      {"Ctrl+F11", "\x1b[23;5~", {scan(137)}},
+      {"Ctrl+F12", "\x1b[24;5~", {scan(138)}},
+      {"Alt+F11", "\x1b[23;3~", {scan(139)}},
+      {"Alt+F12", "\x1b[24;3~", {scan(140)}},
+      {"explicit m = 1", "\x1b[1;1A", {scan(72)}},
+      // rxvt forms.
+      {"rxvt Shift+Up", "\x1b[a", {scan(72)}},
+      {"rxvt Shift+Left", "\x1b[d", {scan(75)}},
+      {"rxvt Ctrl+Up", "\x1bOa", {scan(141)}},
+      {"rxvt Ctrl+Down", "\x1bOb", {scan(145)}},
+      {"rxvt Ctrl+Right", "\x1bOc", {scan(116)}},
+      {"rxvt Ctrl+Left", "\x1bOd", {scan(115)}},
+      {"rxvt Shift+Insert", "\x1b[2$", {scan(82)}},
+      {"rxvt Ctrl+Page Up", "\x1b[5^", {scan(132)}},
+      {"rxvt Ctrl+Page Down", "\x1b[6^", {scan(118)}},
+      {"rxvt Ctrl+Home", "\x1b[7^", {scan(119)}},
+      {"rxvt Ctrl+End", "\x1b[8^", {scan(117)}},
+      {"rxvt Ctrl+Delete", "\x1b[3^", {scan(147)}},
+      {"rxvt Ctrl+F1", "\x1b[11^", {scan(94)}},
+      {"rxvt Ctrl+Shift+F1", "\x1b[11@", {scan(94)}},
+      {"rxvt Shift+F11", "\x1b[23$", {scan(135)}},
+      {"rxvt Ctrl+F12", "\x1b[24^", {scan(138)}},
+      {"rxvt Shift+F3", "\x1b[25~", {scan(86)}},
+      {"rxvt Shift+F4", "\x1b[26~", {scan(87)}},
+      {"rxvt Shift+F5", "\x1b[28~", {scan(88)}},
+      {"rxvt Shift+F6", "\x1b[29~", {scan(89)}},
+      {"rxvt Shift+F7", "\x1b[31~", {scan(90)}},
+      {"rxvt Shift+F8", "\x1b[32~", {scan(91)}},
+      {"rxvt Shift+F9", "\x1b[33~", {scan(92)}},
+      {"rxvt Shift+F10", "\x1b[34~", {scan(93)}},
+      // Shift+Tab.
+      {"Shift+Tab", "\x1b[Z", {scan(15)}},
+      // The keypad in application mode.
+      {"keypad Enter", "\x1bOM", {ch(13)}},
+      {"keypad 0", "\x1bOp", {"0"}},
+      {"keypad 9", "\x1bOy", {"9"}},
+      {"keypad +", "\x1bOk", {"+"}},
+      {"keypad .", "\x1bOn", {"."}},
+      // Single bytes.
+      {"Backspace as DEL", "\x7f", {ch(8)}},
+      {"Backspace as BS", "\x08", {ch(8)}},
+      {"NUL is Ctrl+2", bytes({std::string_view("\0", 1)}), {scan(3)}},
+      {"Enter", "\r", {ch(13)}},
+      {"Ctrl+J", "\n", {ch(10)}},
+      {"Tab", "\t", {ch(9)}},
+      {"Ctrl+C", "\x03", {ch(3)}},
+      {"Ctrl+A", "\x01", {ch(1)}},
+      {"Ctrl+Z", "\x1a", {ch(26)}},
+      {"Ctrl+Backslash", "\x1c", {ch(28)}},
+      {"letters and digits", "aQ7 ", {"a", "Q", "7", " "}},
+      {"keys around a sequence", "ab\x1b[Acd", {"a", "b", scan(72), "c", "d"}},
+      {"two sequences", "\x1b[A\x1b[B", {scan(72), scan(80)}},
+      // Alt with a key: ESC and that key.
+      {"Alt+Q", "\x1bq", {scan(16)}},
+      {"Alt+P", "\x1bp", {scan(25)}},
+      {"Alt+P upper case", "\x1bP", {scan(25)}},
+      {"Alt+O lower case", "\x1bo", {scan(24)}},
+      {"Alt+A", "\x1b" "a", {scan(30)}},
+      {"Alt+A upper case", "\x1b" "A", {scan(30)}},
+      {"Alt+L", "\x1bl", {scan(38)}},
+      {"Alt+Z", "\x1bz", {scan(44)}},
+      {"Alt+M", "\x1bM", {scan(50)}},
+      {"Alt+1", "\x1b" "1", {scan(120)}},
+      {"Alt+9", "\x1b" "9", {scan(128)}},
+      {"Alt+0", "\x1b" "0", {scan(129)}},
+      {"Alt+-", "\x1b-", {scan(130)}},
+      {"Alt+=", "\x1b=", {scan(131)}},
+      {"Alt+O: ESC O and then silence", "\x1bO", {scan(24)}},
+      {"Alt+O then Enter", "\x1bO\r", {scan(24), ch(13)}},
+      // Escape.
+      {"lone Escape", "\x1b", {ch(27)}},
+      {"Escape then a space", "\x1b ", {ch(27), " "}},
+      {"Escape then Enter", "\x1b\r", {ch(27), ch(13)}},
+      {"Escape then Backspace", "\x1b\x7f", {ch(27), ch(8)}},
+      {"Escape then ;", "\x1b;", {ch(27), ";"}},
+      {"Escape Escape", "\x1b\x1b", {ch(27), ch(27)}},
+      {"Escape then Up", "\x1b\x1b[A", {ch(27), scan(72)}},
+      {"Escape then Alt+A", "\x1b\x1b" "a", {ch(27), scan(30)}},
+      {"Escape then é", "\x1b\xc3\xa9", {ch(27), ch(130)}},
+      // Unknown and malformed sequences leave nothing behind.
+      {"paste start", "\x1b[200~", {}},
+      {"paste end", "\x1b[201~", {}},
+      {"pasted text", "\x1b[200~1.5\x1b[201~", {"1", ".", "5"}},
+      {"unknown number", "\x1b[99~", {}},
+      {"unknown CSI letter", "\x1b[1;5X", {}},
+      {"focus in", "\x1b[I", {}},
+      {"private reply", "\x1b[?1;2c", {}},
+      {"intermediate byte", "\x1b[1 q", {}},
+      {"three parameters", "\x1b[1;5;7A", {}},
+      {"modifier out of range", "\x1b[1;99A", {}},
+      {"sub-parameters", "\x1b[1:5A", {}},
+      {"unknown SS3", "\x1bOz", {}},
+      {"unknown Linux key", "\x1b[[Z", {}},
+      {"tilde without a number", "\x1b[~", {}},
+      {"huge number", "\x1b[99999999999999999999~x", {"x"}},
+      {"CSI cut by a control byte", "\x1b[1\rx", {ch(13), "x"}},
+      {"CSI cut by a new sequence", "\x1b[12\x1b[A", {scan(72)}},
+      {"SS3 cut by a new sequence", "\x1bO1\x1b[B", {scan(80)}},
+      {"Linux form cut by a control byte", "\x1b[[\r", {ch(13)}},
+      {"CSI cut off by silence", "\x1b[1;5", {}},
+      {"overlong sequence", "\x1b[" + std::string(40, '1') + "Ab", {"b"}},
+      {"overlong parameters, then a digit", "\x1b[" + std::string(60, ';') + "~5", {"5"}},
+      {"overlong sequence cut by a control byte", "\x1b[" + std::string(40, '2') + "\r", {ch(13)}},
+      // UTF-8 characters become their code-page-437 codes.
+      {"é", "\xc3\xa9", {ch(130)}},
+      {"√", "\xe2\x88\x9a", {ch(251)}},
+      {"│", "\xe2\x94\x82", {ch(179)}},
+      {"ü then a letter", "\xc3\xbcx", {ch(129), "x"}},
+      {"no-break space", "\xc2\xa0", {ch(255)}},
+      {"emoji dropped", "a\xf0\x9f\x98\x80" "b", {"a", "b"}},
+      {"euro sign dropped", "\xe2\x82\xac", {}},
+      {"invalid byte dropped", "\xff" "a", {"a"}},
+      {"stray continuation dropped", "\x80\xbf" "a", {"a"}},
+      {"cut-off character before a letter", "\xc3" "a", {"a"}},
+      {"cut-off character before a key", "\xe2\x88\x1b[A", {scan(72)}},
+      {"cut-off character before Enter", "\xf0\x9f\x98\r", {ch(13)}},
+      {"overlong form dropped", "\xc0\xaf" "a", {"a"}},
+      {"overlong three-byte form dropped", "\xe0\x80\xaf" "a", {"a"}},
+      {"surrogate dropped", "\xed\xa0\x80" "a", {"a"}},
+      {"beyond U+10FFFF dropped", "\xf4\x90\x80\x80" "a", {"a"}},
+      {"cut off by silence", "\xe2\x88", {}},
+  };
+  return cases;
+}
+
+std::string printable(const std::string& bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x20 && code < 0x7F) {
+      out += byte;
+    } else {
+      static const char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[code >> 4];
+      out += digits[code & 15];
+    }
+  }
+  return out;
+}
+
+TEST(KeyDecoder, DecodesEveryKnownForm) {
+  for (const Case& c : key_cases())
+    EXPECT_EQ(decode(c.bytes), c.keys) << c.what << ": " << printable(c.bytes);
+}
+
+TEST(KeyDecoder, SplitReadsDecodeAsOnePiece) {
+  for (const Case& c : key_cases()) {
+    for (std::size_t at = 1; at < c.bytes.size(); ++at) {
+      EXPECT_EQ(decode_pieces({c.bytes.substr(0, at), c.bytes.substr(at)}), c.keys)
+          << c.what << " split after byte " << at;
+    }
+    std::vector<std::string> single_bytes;
+    for (const char byte : c.bytes) single_bytes.emplace_back(1, byte);
+    EXPECT_EQ(decode_pieces(single_bytes), c.keys) << c.what << " one byte per read";
+  }
+}
+
+TEST(KeyDecoder, PendsOnlyWhileASequenceIsIncomplete) {
+  KeyDecoder decoder;
+  std::deque<Text> keys;
+  EXPECT_FALSE(decoder.pending());
+  decoder.feed("\x1b", keys);
+  EXPECT_TRUE(decoder.pending()) << "a lone ESC waits";
+  EXPECT_TRUE(keys.empty());
+  decoder.feed("[1;5", keys);
+  EXPECT_TRUE(decoder.pending());
+  decoder.feed("D", keys);
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{scan(115)});
+  keys.clear();
+  decoder.feed("\xc3", keys);
+  EXPECT_TRUE(decoder.pending()) << "half a UTF-8 character waits";
+  decoder.feed("\xa9", keys);
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{ch(130)});
+}
+
+TEST(KeyDecoder, SilenceEndsWhatWasPending) {
+  const struct {
+    const char* what;
+    std::string before, after;
+    Keys keys;
+  } cases[] = {
+      {"ESC, silence, then [A: Escape and two characters", "\x1b", "[A", {ch(27), "[", "A"}},
+      {"ESC [, silence, then A: the cut-off sequence is dropped", "\x1b[", "A", {"A"}},
+      {"half a UTF-8 character, silence, then x", "\xe2\x88", "x", {"x"}},
+      {"an overlong sequence, silence, then digits", "\x1b[" + std::string(40, '1'), "12", {"1", "2"}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::deque<Text> keys;
+    decoder.feed(c.before, keys);
+    EXPECT_TRUE(decoder.pending()) << c.what;
+    decoder.flush(keys);
+    EXPECT_FALSE(decoder.pending()) << c.what;
+    decoder.feed(c.after, keys);
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys) << c.what;
+  }
+}
+
+TEST(KeyDecoder, FlushWithNothingPendingAddsNothing) {
+  KeyDecoder decoder;
+  std::deque<Text> keys;
+  decoder.feed("x", keys);
+  decoder.flush(keys);
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{"x"});
+}
+
+TEST(KeyDecoder, EveryGlyphTypedBackGivesItsCode) {
+  for (int code = 1; code <= 254; ++code) {
+    const auto byte = static_cast<unsigned char>(code);
+    if (code >= 32 && code <= 126) continue;  // ASCII bytes are keys of their own
+    EXPECT_EQ(decode(std::string(cp437_to_utf8(byte))), Keys{ch(code)}) << "code " << code;
+  }
+}
+
+}  // namespace
+}  // namespace tally

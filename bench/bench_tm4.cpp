@@ -79,15 +79,17 @@ int main(int argc, char** argv) {
     std::string key;
     std::function<bool()> done;
   };
+  // Algebra first: it puts the highlight on item 1, where "6" and "4" start.
   const std::vector<Step> steps = {
+      {"Algebra", "a", [&] { return terminal.row_text(12, 10, 20) == "Base of Nat"; }},
       {"\"6\" (highlight to Bases)", "6",
        [&] { return terminal.cell(2, 21).background == 1 && terminal.cell(2, 11).background == 0; }},
       {"\"4\" (highlight back)", "4", [&] { return terminal.cell(2, 11).background == 1; }},
-      {"Algebra", "a", [&] { return terminal.row_text(12, 10, 20) == "Base of Nat"; }},
       {"Bases", "b", [&] { return terminal.row_text(9, 10, 15) == "Octal:"; }},
       {"Roots", "r", [&] { return terminal.row_text(14, 10, 19) == " 0 ^ 5:   "; }},
       {"Trig", "t", [&] { return terminal.row_text(15, 23, 30) == "Degrees:"; }},
   };
+
   for (int round = 0; round < 5; ++round) {
     for (const Step& step : steps) {
       const double ms = time_key(terminal, step.key, step.done);

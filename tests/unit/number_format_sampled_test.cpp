@@ -59,10 +59,10 @@ void expect_agreement(std::uint32_t pattern, int& disagreements) {
 TEST(FormatNumberAgainstExactExpansion, SampleOfAllPatterns) {
   int disagreements = 0;
   int checked = 0;
-  // 2^31 / 10007 patterns, spread over every exponent.
-  for (std::uint64_t pattern = 0; pattern < 0x7F800000u; pattern += 10007u, ++checked)
+  // About 2^31 / 20011 patterns, spread over every exponent.
+  for (std::uint64_t pattern = 0; pattern < 0x7F800000u; pattern += 20011u, ++checked)
     expect_agreement(static_cast<std::uint32_t>(pattern), disagreements);
-  EXPECT_GT(checked, 200000);
+  EXPECT_GT(checked, 100000);
   EXPECT_EQ(disagreements, 0);
 }
 

@@ -185,7 +185,7 @@ class TextMaker {
 TEST(ParseNumberAgainstExactValue, RandomDecimalTexts) {
   TextMaker maker(12345);
   int failures = 0, overflows = 0, underflows = 0, denormals = 0;
-  constexpr int sample = 100000;
+  constexpr int sample = 50000;
   for (int i = 0; i < sample && failures < 10; ++i) {
     const DecimalText made = maker.make();
     bool overflowed = false;

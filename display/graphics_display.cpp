@@ -1,0 +1,13 @@
+#include "display/graphics_display.h"
+
+#include "numeric/stop.h"
+
+namespace tally {
+
+void open_graphics_screen(GraphicsScreen& screen, GraphicsDisplay& display,
+                          std::source_location where) {
+  if (!display.open()) error_stop(illegal_function_call, where);
+  screen.open();
+}
+
+}  // namespace tally

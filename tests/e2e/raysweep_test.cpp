@@ -1,0 +1,373 @@
+// raysweep end to end: the real program in a real X server (Xvfb), its
+// window read back with xwd, keys on a standard input pipe kept open; and
+// the same program where no display can be reached.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tally::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The colours of the display, as they must appear in the window.
+struct Colour {
+  int red, green, blue;
+  friend bool operator==(const Colour&, const Colour&) = default;
+  friend auto operator<=>(const Colour&, const Colour&) = default;
+};
+constexpr Colour black{0x00, 0x00, 0x00};
+constexpr Colour screen_colours[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+int colour_number(const Colour& colour) {
+  for (int n = 0; n < 16; ++n)
+    if (screen_colours[n] == colour) return n;
+  return -1;
+}
+
+bool program_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string directories = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= directories.size()) {
+    const std::size_t end = directories.find(':', start);
+    const std::string directory =
+        directories.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!directory.empty() && ::access((directory + "/" + name).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The environment of this process without anything that names a display,
+// plus the extra variables.
+std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    bool drop = false;
+    for (const char* name : {"DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XAUTHORITY="})
+      if (variable.rfind(name, 0) == 0) drop = true;
+    if (!drop) environment.push_back(variable);
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return environment;
+}
+
+// A child process in a session of its own (no controlling terminal: nothing
+// can paint on the developer's terminal), standard input from a pipe that we
+// hold open, standard output captured, standard error discarded.
+class Child {
+ public:
+  Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+        int extra_fd_for_child = -1) {
+    int in_pipe[2];
+    int out_pipe[2];
+    if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) return;
+    std::vector<std::string> env = environment;
+    std::vector<char*> env_pointers;
+    for (std::string& variable : env) env_pointers.push_back(variable.data());
+    env_pointers.push_back(nullptr);
+    std::vector<std::string> args = arguments;
+    std::vector<char*> arg_pointers;
+    for (std::string& argument : args) arg_pointers.push_back(argument.data());
+    arg_pointers.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::dup2(in_pipe[0], STDIN_FILENO);
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+      const int null_fd = ::open("/dev/null", O_WRONLY);
+      ::dup2(null_fd, STDERR_FILENO);
+      if (extra_fd_for_child >= 0) ::fcntl(extra_fd_for_child, F_SETFD, 0);
+      ::execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
+      ::_exit(127);
+    }
+    ::close(in_pipe[0]);
+    ::close(out_pipe[1]);
+    stdin_ = in_pipe[1];
+    stdout_ = out_pipe[0];
+    ::fcntl(stdout_, F_SETFL, O_NONBLOCK);
+  }
+  ~Child() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    if (stdin_ >= 0) ::close(stdin_);
+    if (stdout_ >= 0) ::close(stdout_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void send(const std::string& bytes) {
+    if (stdin_ >= 0) [[maybe_unused]] auto ignored = ::write(stdin_, bytes.data(), bytes.size());
+  }
+  bool running() {
+    collect();
+    return !status_.has_value();
+  }
+  std::optional<int> wait_exit(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      collect();
+      if (status_) return status_;
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+  const std::string& standard_output() {
+    drain();
+    return output_;
+  }
+
+ private:
+  void drain() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t count = ::read(stdout_, buffer, sizeof buffer);
+      if (count <= 0) break;
+      output_.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+  void collect() {
+    drain();
+    if (status_ || pid_ <= 0) return;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_)
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  std::string output_;
+  std::optional<int> status_;
+};
+
+// An X server of our own on a display number it picks itself (-displayfd
+// tells us which once it is ready).
+class XvfbServer {
+ public:
+  XvfbServer() {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    server_.emplace(std::vector<std::string>{xvfb_path(), "-displayfd", std::to_string(ready[1]),
+                                             "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                    environment_with({}), ready[1]);
+    ::close(ready[1]);
+    std::string number;
+    pollfd watched{ready[0], POLLIN, 0};
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+      if (::poll(&watched, 1, 100) <= 0) continue;
+      char buffer[32];
+      const ssize_t count = ::read(ready[0], buffer, sizeof buffer);
+      if (count <= 0) break;
+      number.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(ready[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (!number.empty()) display_ = ":" + number;
+  }
+  // The Child's destructor ends the server.
+  const std::string& display() const { return display_; }
+
+  static std::string xvfb_path() {
+    for (const char* candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+      if (::access(candidate, X_OK) == 0) return candidate;
+    return "Xvfb";
+  }
+
+ private:
+  std::optional<Child> server_;
+  std::string display_;
+};
+
+// A window's picture, from the XWD dump that xwd writes.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<Colour> pixels;
+  Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+std::optional<Picture> parse_xwd(const std::string& data) {
+  auto card32 = [&](std::size_t field) -> std::uint32_t {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data()) + field * 4;
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+  };
+  if (data.size() < 100) return std::nullopt;
+  const std::uint32_t header_size = card32(0);
+  const std::uint32_t width = card32(4), height = card32(5);
+  const std::uint32_t byte_order = card32(7);
+  const std::uint32_t bits_per_pixel = card32(11);
+  const std::uint32_t bytes_per_line = card32(12);
+  const std::uint32_t masks[3] = {card32(14), card32(15), card32(16)};
+  const std::uint32_t colour_entries = card32(19);
+  if (card32(1) != 7 || card32(2) != 2 || bits_per_pixel != 32) return std::nullopt;
+  const std::size_t image_start = header_size + colour_entries * 12u;
+  if (data.size() < image_start + std::size_t{bytes_per_line} * height) return std::nullopt;
+
+  Picture picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.pixels.reserve(std::size_t{width} * height);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(data.data()) + image_start +
+                          std::size_t{y} * bytes_per_line + std::size_t{x} * 4;
+      const std::uint32_t value =
+          byte_order == 0 ? (std::uint32_t{bytes[3]} << 24 | std::uint32_t{bytes[2]} << 16 |
+                             std::uint32_t{bytes[1]} << 8 | bytes[0])
+                          : (std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                             std::uint32_t{bytes[2]} << 8 | bytes[3]);
+      int channel[3];
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t mask = masks[c];
+        const int shift = mask == 0 ? 0 : __builtin_ctz(mask);
+        channel[c] = static_cast<int>((value & mask) >> shift);
+      }
+      picture.pixels.push_back({channel[0], channel[1], channel[2]});
+    }
+  return picture;
+}
+
+std::optional<Picture> screenshot_of_window(const std::string& display) {
+  Child xwd({"/usr/bin/xwd", "-silent", "-name", "raysweep"},
+            environment_with({"DISPLAY=" + display}));
+  if (!xwd.started()) return std::nullopt;
+  const auto status = xwd.wait_exit(10s);
+  if (status != 0) return std::nullopt;
+  return parse_xwd(xwd.standard_output());
+}
+
+// Where pixel (x, y) of the 640 x 200 screen lands in the 1280 x 960 window:
+// the middle of its 2 x 4.8 block.
+Colour screen_pixel(const Picture& window, int x, int y) {
+  return window.at(x * 2 + 1, static_cast<int>((y + 0.5) * 4.8));
+}
+
+const std::regex illegal_function_call_line(
+    "\r\nIllegal function call in module RAYSWEEP at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+
+TEST(Raysweep, SweepsInItsWindowUntilASpaceArrives) {
+  if (!program_on_path("Xvfb") && ::access(XvfbServer::xvfb_path().c_str(), X_OK) != 0)
+    GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_EQ(::access("/usr/bin/xwd", X_OK), 0) << "xwd (x11-apps) is needed to read the window";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+
+  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(raysweep.started());
+
+  // Wait until the first sweep has covered the screen: no black inside.
+  std::optional<Picture> window;
+  bool first_sweep_done = false;
+  const auto deadline = Clock::now() + 15s;
+  while (Clock::now() < deadline && !first_sweep_done) {
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(raysweep.running()) << "raysweep ended early: " << raysweep.standard_output();
+    window = screenshot_of_window(server.display());
+    if (!window) continue;
+    if (window->width != 1280 || window->height != 960) continue;
+    first_sweep_done = screen_pixel(*window, 639, 199) != black && screen_pixel(*window, 1, 199) != black;
+  }
+  ASSERT_TRUE(window.has_value()) << "no window named raysweep";
+  EXPECT_EQ(window->width, 1280);
+  EXPECT_EQ(window->height, 960);
+  ASSERT_TRUE(first_sweep_done) << "the first sweep never reached the bottom";
+
+  // Nearest-neighbour scaling: every pixel of the window is a screen colour.
+  std::set<Colour> strange;
+  for (const Colour& colour : window->pixels)
+    if (colour_number(colour) < 0) strange.insert(colour);
+  EXPECT_TRUE(strange.empty()) << strange.size() << " colours that are not screen colours";
+
+  // Row 0 and column 0 are never drawn.
+  for (int x = 0; x < 640; ++x) EXPECT_EQ(screen_pixel(*window, x, 0), black) << "x " << x;
+  for (int y = 0; y < 200; ++y) EXPECT_EQ(screen_pixel(*window, 0, y), black) << "y " << y;
+
+  // The swept area shows the sweep just finished and the one crossing it:
+  // two consecutive colours of the first cycle (1 blue, 2 green, 3 cyan,
+  // 4 red), the newer one from the top (sweep 3 from the bottom) or from the
+  // left (sweep 4 from the right).
+  std::set<int> colours;
+  for (int y = 1; y < 200; ++y)
+    for (int x = 1; x < 640; ++x) colours.insert(colour_number(screen_pixel(*window, x, y)));
+  ASSERT_GE(colours.size(), 1u);
+  ASSERT_LE(colours.size(), 2u);
+  const int older = *colours.begin();
+  const int newer = *colours.rbegin();
+  EXPECT_GE(older, 1);
+  EXPECT_LE(newer, 5) << "more than a cycle passed before the first look";
+  if (colours.size() == 2) {
+    EXPECT_EQ(newer, older + 1);
+    const bool vertical_sweep = newer % 2 == 0;  // sweeps 2 and 4 draw columns
+    for (int y = 1; y < 200; ++y)
+      for (int x = 1; x < 640; ++x) {
+        const Colour here = screen_pixel(*window, x, y);
+        const Colour same_line = vertical_sweep ? screen_pixel(*window, x, 1) : screen_pixel(*window, 1, y);
+        if (here != same_line) {
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") breaks the line it belongs to";
+          x = 640;
+          y = 200;
+        }
+      }
+  }
+
+  // Other keys are read and dropped; the space ends it in order.
+  raysweep.send("q\r\x1b");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(raysweep.running()) << "a key other than the space ended it";
+  raysweep.send(" ");
+  EXPECT_EQ(raysweep.wait_exit(3s), 0);
+  EXPECT_EQ(raysweep.standard_output(), "") << "an orderly end writes nothing";
+}
+
+TEST(Raysweep, WithoutADisplayItStopsWithIllegalFunctionCall) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+  } cases[] = {
+      {"no DISPLAY", {}},
+      {"a display that is not there", {"DISPLAY=:9876"}},
+  };
+  for (const auto& c : cases) {
+    Child raysweep({RAYSWEEP_PATH}, environment_with(c.environment));
+    ASSERT_TRUE(raysweep.started()) << c.name;
+    EXPECT_EQ(raysweep.wait_exit(10s), 5) << c.name;
+    const std::string output = raysweep.standard_output();
+    EXPECT_TRUE(std::regex_match(output, illegal_function_call_line)) << c.name << ": " << output;
+  }
+}
+
+}  // namespace
+}  // namespace tally::e2e

@@ -1,0 +1,37 @@
+// The work area inside the blue frame, and the entry of the working number.
+#include "numeric/arithmetic.h"
+#include "numeric/line_editor.h"
+#include "tool/tool.h"
+
+namespace tally {
+
+namespace {
+
+constexpr float work_area_first_row = 6.0f;
+constexpr float work_area_last_row = 19.0f;
+constexpr int work_area_column = 5;
+constexpr int work_area_width = 70;
+
+}  // namespace
+
+void clear_work_area(Tool& tool) {
+  TextScreen& screen = tool.screen;
+  screen.set_colours(15, 0);
+  for (float row = work_area_first_row; row <= work_area_last_row; ++row) {
+    screen.move_cursor(to_int16(row), work_area_column, 0);
+    screen.write_line(spaces(work_area_width));
+  }
+}
+
+void enter_number(Tool& tool) {
+  TextScreen& screen = tool.screen;
+  screen.set_colours(11, 0);
+  screen.move_cursor(23, 30);
+  screen.write_line(spaces(48));
+  screen.move_cursor(23, 30);
+  const double entered = read_number_entry(tool.console, "New Digit:  ");
+  tool.current_number = to_single(entered);
+  show_status_line(tool);
+}
+
+}  // namespace tally

@@ -316,10 +316,9 @@ void LineEditor::move_to_line_end() {
     go_to(0);
     return;
   }
-  if (go_to(length - 1)) {
-    screen_.write_text(Text(1, text_.back()));
-    screen_index_ = length;
-  }
+  go_to(length - 1);
+  screen_.write_text(Text(1, text_.back()));
+  screen_index_ = length;
 }
 
 int LineEditor::position_of(int index) const {
@@ -327,16 +326,14 @@ int LineEditor::position_of(int index) const {
 }
 
 // Puts the screen cursor on the cell of a line index. A cell below the text
-// window scrolls the window up, as writing there would; a cell that has
-// scrolled off its top puts the cursor on the window's first cell instead.
-bool LineEditor::go_to(int index) {
+// window scrolls the window up, as writing there would. A cell that has
+// scrolled off its top (a line longer than the window) is shown on the
+// window's first row instead, in the column the line's layout gives it.
+void LineEditor::go_to(int index) {
   int position = position_of(index);
   const int first = linear_position(screen_.window_first_row(), 1);
-  if (position < first) {
-    screen_.move_cursor(screen_.window_first_row(), 1);
-    screen_index_ = index + (first - position);
-    return false;
-  }
+  if (position < first)
+    position = first + ((position - first) % screen_columns + screen_columns) % screen_columns;
   while (row_of(position) > screen_.window_last_row()) {
     screen_.move_cursor(screen_.window_last_row(), 1);
     screen_.line_end();
@@ -344,7 +341,6 @@ bool LineEditor::go_to(int index) {
   }
   screen_.move_cursor(row_of(position), column_of(position));
   screen_index_ = index;
-  return true;
 }
 
 // The cursor never rests in the wrap-pending state: behind a character in
@@ -352,7 +348,7 @@ bool LineEditor::go_to(int index) {
 // (a space at the end of the line) written again so that the deferred line
 // end has taken place.
 void LineEditor::rest_cursor_at(int index) {
-  if (!go_to(index)) return;
+  go_to(index);
   const bool after_column_80 = screen_.cursor_column() == 1 && (index > 0 || starts_after_wrap_);
   if (!after_column_80) return;
   const auto at = static_cast<std::size_t>(index);

@@ -62,7 +62,7 @@ class LineEditor {
   // Screen side. Positions count cells from (1, 1) row by row, so that the
   // cell after column 80 is column 1 of the next row.
   int position_of(int index) const;
-  bool go_to(int index);
+  void go_to(int index);
   void rest_cursor_at(int index);
   void echo_from(int first_changed, int old_length);
 

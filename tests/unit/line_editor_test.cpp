@@ -348,6 +348,35 @@ TEST(LineEditorEcho, APromptEndingInColumn80PutsTheLineOnTheNextRow) {
   EXPECT_EQ(entry.screen().cursor_column(), 2);
 }
 
+TEST(LineEditorEcho, APromptEndingInColumn80OfTheLastRowScrollsFirst) {
+  EntryConsole entry;
+  entry.screen().move_cursor(25, 1);
+  entry.screen().write_text(std::string(80, '#'));
+  LineEditor editor(entry.console);
+  entry.edit_until_keys_run_out(editor);
+  EXPECT_EQ(entry.screen().row_text(24), std::string(80, '#'));
+  EXPECT_EQ(entry.screen().cursor_row(), 25) << "waiting on column 1 of the new last row";
+  EXPECT_EQ(entry.screen().cursor_column(), 1);
+  entry.press({"5", enter});
+  EXPECT_EQ(editor.run(), "5");
+  EXPECT_EQ(entry.screen().row_text(25, 1, 2), "5 ");
+}
+
+TEST(LineEditorEcho, ALineLongerThanTheWindowKeepsTheCursorInsideIt) {
+  EntryConsole entry;
+  entry.screen().set_text_window(20, 21);
+  entry.screen().move_cursor(20, 1);
+  LineEditor editor(entry.console);
+  entry.press({std::string(200, '3'), home, "4", end, backspace, ctrl_left, escape, "56", enter});
+  // No "Illegal function call" from a cursor outside the window, and the
+  // new line stands where the cursor is.
+  EXPECT_EQ(editor.run(), "56");
+  const int row = entry.screen().cursor_row();
+  EXPECT_TRUE(row == 20 || row == 21) << row;
+  EXPECT_EQ(entry.screen().row_text(row, 1, 3), "56 ");
+  EXPECT_EQ(entry.screen().cursor_column(), 3);
+}
+
 TEST(LineEditorEcho, AShorterLineIsBlankedBehindItsEnd) {
   const struct {
     const char* name;

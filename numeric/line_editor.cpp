@@ -155,7 +155,7 @@ Text LineEditor::run(std::source_location where) {
       if (static_cast<int>(collected_.size()) >= max_collected_characters ||
           !console_.key_waiting())
         break;
-      key = next_key(where);
+      key = take_waiting_key();
     }
     if (typed_code(key)) {
       put_in_collected();
@@ -173,6 +173,13 @@ void LineEditor::start() {
   // on column 1 of the next row.
   screen_index_ = 0;
   rest_cursor_at(0);
+}
+
+Text LineEditor::take_waiting_key() {
+  // A key is known to be waiting, so this does not block, and the cursor
+  // stays hidden: the burst is still being carried out.
+  std::optional<Text> key = console_.wait_key();
+  return key ? std::move(*key) : Text();
 }
 
 Text LineEditor::next_key(const std::source_location& where) {

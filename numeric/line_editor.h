@@ -41,7 +41,9 @@ class LineEditor {
   enum class Outcome { go_on, accepted };
 
   void start();
+  // Waits for the next key with the cursor shown.
   Text next_key(const std::source_location& where);
+  Text take_waiting_key();
   Outcome carry_out(const Text& key);
 
   // Puts characters into the line at the cursor (inserting or overwriting);

@@ -479,6 +479,22 @@ TEST(LineEditorCursor, ShownWhileWaitingInTheShapeOfTheModeHiddenOtherwise) {
   EXPECT_FALSE(device.cursor_shown_at_bell[0]) << "hidden while a key is carried out";
 }
 
+TEST(LineEditorCursor, ABurstOfTypedKeysIsShownOnceWithoutTheCursorBetween) {
+  CursorWatchingDevice device;
+  Console console(device, "TM4     ");
+  console.screen().set_text_window(1, 25);
+  console.screen().move_cursor(5, 10, 0);
+  LineEditor editor(console);
+  for (const char key : std::string("123")) console.push_key(Text(1, key));
+  EXPECT_THROW(editor.run(), ScriptExhausted);
+  int shown = 0;
+  for (const CursorWatchingDevice::Look& look : device.looks) shown += look.visible ? 1 : 0;
+  EXPECT_EQ(shown, 2) << "shown at the wait before the burst and at the wait after it";
+  ASSERT_FALSE(device.looks.empty());
+  EXPECT_TRUE(device.looks.back().visible);
+  EXPECT_EQ(device.looks.back().column, 13);
+}
+
 TEST(LineEditorCursor, TheEditorGivesTheCursorBackAsItFoundIt) {
   EntryConsole entry;
   entry.screen().move_cursor(10, 1, 1);

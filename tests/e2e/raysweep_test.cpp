@@ -3,6 +3,8 @@
 // the same program where no display can be reached.
 #include <gtest/gtest.h>
 
+#include "tests/support/pty_terminal.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -367,6 +369,42 @@ TEST(Raysweep, WithoutADisplayItStopsWithIllegalFunctionCall) {
     const std::string output = raysweep.standard_output();
     EXPECT_TRUE(std::regex_match(output, illegal_function_call_line)) << c.name << ": " << output;
   }
+}
+
+}  // namespace
+}  // namespace tally::e2e
+
+namespace tally::e2e {
+namespace {
+
+// From a terminal: the terminal stays a blank text screen while the window
+// sweeps, a space typed there ends the program, and the terminal is given
+// back blank with the cursor at row 1, column 1.
+TEST(RaysweepFromATerminal, SpaceInTheTerminalEndsItAndLeavesItBlank) {
+  if (::access(XvfbServer::xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  PtyTerminal terminal;
+  const termios before = terminal.settings();
+  terminal.scribble("left over from the shell");
+  SpawnOptions options;
+  options.extra_environment = {"DISPLAY=" + server.display()};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  terminal.pump(std::chrono::milliseconds(1500));
+  ASSERT_FALSE(terminal.wait_exit(std::chrono::milliseconds(10)).has_value()) << "still sweeping";
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(terminal.row_text(row), std::string(80, ' ')) << "row " << row;
+  EXPECT_FALSE(terminal.cursor_visible());
+  terminal.type("q\x1b[A");
+  EXPECT_FALSE(terminal.wait_exit(std::chrono::milliseconds(300)).has_value())
+      << "other keys end nothing";
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(std::chrono::milliseconds(3000)), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+  EXPECT_EQ(terminal.cursor_row(), 1);
+  EXPECT_EQ(terminal.cursor_column(), 1);
+  EXPECT_TRUE(terminal.cursor_visible());
+  EXPECT_EQ(terminal.row_text(1), std::string(80, ' '));
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ struct Tm4 : ::testing::Test {
     std::size_t glyphs = 0;
     for (const char byte : text) glyphs += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
     const int last = column + static_cast<int>(glyphs) - 1;
+    // The program may still be drawing on a busy machine: give it time.
+    terminal.wait_until([&] { return terminal.row_text(row, column, last) == text; });
     EXPECT_EQ(terminal.row_text(row, column, last), text) << "row " << row << " column " << column;
     for (int c = column; c <= last; ++c) {
       EXPECT_EQ(terminal.cell(row, c).foreground, ansi_for_pc[pc_colour])

@@ -2,9 +2,9 @@
 # Installs the Debian packages that building and testing need, when missing.
 set -eu
 
-packages="g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git \
+packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libvterm-dev xvfb x11-apps sox"
+  libsdl2-dev libvterm-dev xvfb x11-apps"
 
 missing=""
 for package in $packages; do

@@ -43,10 +43,7 @@ TEST(AlgebraScreen, ShowsEachLineWhoseConditionHolds) {
   for (const AlgebraCase& test_case : algebra_cases) {
     testing::ToolOnMemoryConsole setup;
     Tool& tool = setup.tool;
-    start_tool(tool);
-    draw_work_area_layout(tool);
-    testing::scribble_over_work_area(tool.screen);
-    tool.current_number = test_case.x;
+    testing::prepare_result_screen(tool, test_case.x);
 
     show_algebra_screen(tool);
 

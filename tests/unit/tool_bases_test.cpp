@@ -31,10 +31,7 @@ TEST(BasesScreen, ShowsHexadecimalAndOctalOrOutOfRange) {
   for (const BasesCase& test_case : bases_cases) {
     testing::ToolOnMemoryConsole setup;
     Tool& tool = setup.tool;
-    start_tool(tool);
-    draw_work_area_layout(tool);
-    testing::scribble_over_work_area(tool.screen);
-    tool.current_number = test_case.x;
+    testing::prepare_result_screen(tool, test_case.x);
 
     show_bases_screen(tool);
 

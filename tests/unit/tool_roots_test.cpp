@@ -63,17 +63,10 @@ std::vector<Placed> expected_rows(const RootsCase& test_case) {
   return expected;
 }
 
-void prepare(Tool& tool, float x) {
-  start_tool(tool);
-  draw_work_area_layout(tool);
-  testing::scribble_over_work_area(tool.screen);
-  tool.current_number = x;
-}
-
 TEST(RootsScreen, ShowsTheRootThreeWaysAndThePowers) {
   for (const RootsCase& test_case : roots_cases) {
     testing::ToolOnMemoryConsole setup;
-    prepare(setup.tool, test_case.x);
+    testing::prepare_result_screen(setup.tool, test_case.x);
     show_roots_screen(setup.tool);
     testing::expect_work_area(setup.tool.screen, expected_rows(test_case), test_case.name);
     EXPECT_EQ(setup.tool.current_number, test_case.x) << test_case.name;
@@ -105,7 +98,7 @@ TEST(RootsScreen, StopsWithOverflowAfterWhatWasDrawnBefore) {
   };
   for (const auto& test_case : overflow_cases) {
     testing::ToolOnMemoryConsole setup;
-    prepare(setup.tool, test_case.x);
+    testing::prepare_result_screen(setup.tool, test_case.x);
     testing::expect_run_time_error([&] { show_roots_screen(setup.tool); }, 6, test_case.name);
     testing::expect_work_area(setup.tool.screen, test_case.drawn, test_case.name);
   }

@@ -76,6 +76,15 @@ inline void scribble_over_work_area(TextScreen& screen) {
 }
 
 // Runs an action that must stop the program with a run-time error.
+// The tool as the menu loop leaves it, the work area filled with marks
+// that a result screen must clear, and the working number set.
+inline void prepare_result_screen(Tool& tool, float x) {
+  start_tool(tool);
+  draw_work_area_layout(tool);
+  scribble_over_work_area(tool.screen);
+  tool.current_number = x;
+}
+
 inline void expect_run_time_error(const std::function<void()>& action, int error_number,
                                   const std::string& context) {
   try {

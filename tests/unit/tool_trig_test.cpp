@@ -40,17 +40,10 @@ const std::vector<TrigCase> trig_cases = {
       "-7.128431E-02 ", " 1.570796 ", " 2.741557E-02 "}},
 };
 
-void prepare(Tool& tool, float x) {
-  start_tool(tool);
-  draw_work_area_layout(tool);
-  testing::scribble_over_work_area(tool.screen);
-  tool.current_number = x;
-}
-
 TEST(TrigScreen, ShowsEachFunctionInRadiansAndItsDegreesLine) {
   for (const TrigCase& test_case : trig_cases) {
     testing::ToolOnMemoryConsole setup;
-    prepare(setup.tool, test_case.x);
+    testing::prepare_result_screen(setup.tool, test_case.x);
     show_trig_screen(setup.tool);
 
     std::vector<Placed> expected = {{7, 5, "Trig.", 15}};
@@ -75,7 +68,7 @@ TEST(TrigScreen, StopsWithIllegalFunctionCallAfterTheSineLabel) {
   };
   for (const auto& test_case : refused) {
     testing::ToolOnMemoryConsole setup;
-    prepare(setup.tool, test_case.x);
+    testing::prepare_result_screen(setup.tool, test_case.x);
     testing::expect_run_time_error([&] { show_trig_screen(setup.tool); }, 5, test_case.name);
     testing::expect_work_area(setup.tool.screen,
                               {{7, 5, "Trig.", 15}, {8, 10, function_labels[0], 14}},

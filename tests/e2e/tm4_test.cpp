@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 #include "tests/support/pty_terminal.h"
 
@@ -268,6 +272,48 @@ TEST_F(Tm4, ACommaOutsideQuotesAsksAgain) {
   EXPECT_EQ(terminal.row_text(3, 11, 20), " [*]      ") << "the bar is redrawn in place";
   keys("qy");
   EXPECT_EQ(terminal.wait_exit(), 0);
+}
+
+// The quit prompt's tone for a wrong key, captured with SDL's file-writing
+// audio driver: a square wave of 100 Hz for two clock ticks (2 / 18.2 s).
+TEST(Tm4Tone, AWrongKeyAtTheQuitPromptSoundsA100HertzTone) {
+  const std::string wave_file =
+      "/tmp/tm4-tone-" + std::to_string(::getpid()) + ".raw";
+  ::unlink(wave_file.c_str());
+  PtyTerminal terminal;
+  SpawnOptions options;
+  options.extra_environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + wave_file};
+  terminal.spawn(TM4_PATH, options);
+  ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+  terminal.type("q");
+  ASSERT_TRUE(terminal.wait_for_text(23, 30, " End Program (Y/N)?"));
+  terminal.type("x");
+  terminal.pump(600ms);  // the tone is written out in real time
+  terminal.type("y");
+  ASSERT_EQ(terminal.wait_exit(), 0);
+
+  FILE* file = std::fopen(wave_file.c_str(), "rb");
+  ASSERT_NE(file, nullptr) << "no audio was written";
+  std::vector<std::int16_t> samples(1 << 20);
+  samples.resize(std::fread(samples.data(), sizeof(std::int16_t), samples.size(), file));
+  std::fclose(file);
+  ::unlink(wave_file.c_str());
+  // The sounding part: from the first to the last sample that is not silence.
+  std::size_t first = 0;
+  while (first < samples.size() && samples[first] == 0) ++first;
+  std::size_t last = samples.size();
+  while (last > first && samples[last - 1] == 0) --last;
+  ASSERT_LT(first, last) << "only silence";
+  const double seconds = static_cast<double>(last - first) / 44100.0;
+  EXPECT_NEAR(seconds, 2 / 18.2, 0.005);
+  int sign_changes = 0;
+  for (std::size_t i = first + 1; i < last; ++i)
+    sign_changes += (samples[i] > 0) != (samples[i - 1] > 0);
+  // Two sign changes per period; the change back to silence after the last
+  // half period is not inside the sounding part.
+  EXPECT_NEAR((sign_changes + 1) / (2.0 * seconds), 100.0, 3.0);
 }
 
 TEST(Tm4WithoutATerminal, PipedTitleKeysEndInOrderAfterTheLayout) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "console/sdl_quiet.h"
+
 namespace tally {
 
 namespace {
@@ -23,16 +25,13 @@ constexpr Uint16 buffer_samples = 512;
 // of its tone is dropped rather than holding the program up.
 constexpr auto stalled_device = std::chrono::milliseconds(250);
 
-void discard_sdl_log(void*, int, SDL_LogPriority, const char*) {}
-
 void discard_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 
-// SDL and the sound stack under it report on standard error, which is the
-// terminal the screen is drawn on. SDL's log has a hook; ALSA prints its
+// The sound stack under SDL reports on standard error too: ALSA prints its
 // configuration errors (no sound card, say) through its own handler, which
 // is reached in the library SDL itself uses.
 void silence_audio_diagnostics() {
-  SDL_LogSetOutputFunction(discard_sdl_log, nullptr);
+  keep_sdl_quiet();
   using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
   if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
@@ -94,10 +93,9 @@ TonePlayer::~TonePlayer() {
 }
 
 void TonePlayer::open_audio() {
-  silence_audio_diagnostics();
   // SDL's audio brings up its event subsystem, which would otherwise take
-  // SIGINT and SIGTERM for itself; the console handles those.
-  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+  // SIGINT and SIGTERM for itself.
+  silence_audio_diagnostics();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audio_failed_ = true;
     return;

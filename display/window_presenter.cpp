@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "console/sdl_quiet.h"
 #include "numeric/stop.h"
 
 namespace tally {
@@ -63,8 +64,6 @@ constexpr KeypadKey keypad_keys[] = {
     {SDLK_KP_5, '5', 0},  {SDLK_KP_6, '6', 77}, {SDLK_KP_1, '1', 79}, {SDLK_KP_2, '2', 80},
     {SDLK_KP_3, '3', 81}, {SDLK_KP_0, '0', 82}, {SDLK_KP_PERIOD, '.', 83},
 };
-
-void discard_sdl_message(void*, int, SDL_LogPriority, const char*) {}
 
 // SDL falls back on these when no real display answers; they show nothing
 // to anyone, so unless asked for by name they count as no display.
@@ -131,10 +130,7 @@ WindowPresenter::WindowPresenter(Console& console) : console_(console) {}
 WindowPresenter::~WindowPresenter() { close(); }
 
 bool WindowPresenter::open() {
-  // SDL's own reports would land on the terminal, in the middle of the text
-  // screen; and the terminal device, not SDL, owns the signals.
-  SDL_LogSetOutputFunction(discard_sdl_message, nullptr);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  keep_sdl_quiet();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The software renderer draws straight into the window's X image, not
   // through an OpenGL texture of its own.

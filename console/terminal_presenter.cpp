@@ -73,6 +73,18 @@ void TerminalPresenter::move_to(std::string& out, int row, int column) {
   at_column_ = column;
 }
 
+std::string TerminalPresenter::colour_parameter(int pc_colour, bool foreground) const {
+  std::string code;
+  if (true_colour_) {
+    code = foreground ? "38;2;" : "48;2;";
+    append_rgb(code, pc_rgb[pc_colour]);
+  } else {
+    const int ansi = pc_to_ansi_colour(pc_colour);
+    append_number(code, ansi < 8 ? (foreground ? 30 : 40) + ansi : (foreground ? 90 : 100) + ansi - 8);
+  }
+  return code;
+}
+
 void TerminalPresenter::set_pen(std::string& out, const Cell& cell) {
   std::string parameters;
   auto add = [&](const std::string& parameter) {
@@ -81,27 +93,8 @@ void TerminalPresenter::set_pen(std::string& out, const Cell& cell) {
   };
   const int blink = cell.blink ? 1 : 0;
   if (pen_.blink != blink) add(blink ? "5" : "25");
-  if (pen_.foreground != cell.foreground) {
-    std::string code;
-    if (true_colour_) {
-      code = "38;2;";
-      append_rgb(code, pc_rgb[cell.foreground]);
-    } else {
-      const int ansi = pc_to_ansi_colour(cell.foreground);
-      append_number(code, ansi < 8 ? 30 + ansi : 90 + ansi - 8);
-    }
-    add(code);
-  }
-  if (pen_.background != cell.background) {
-    std::string code;
-    if (true_colour_) {
-      code = "48;2;";
-      append_rgb(code, pc_rgb[cell.background]);
-    } else {
-      append_number(code, 40 + pc_to_ansi_colour(cell.background));
-    }
-    add(code);
-  }
+  if (pen_.foreground != cell.foreground) add(colour_parameter(cell.foreground, true));
+  if (pen_.background != cell.background) add(colour_parameter(cell.background, false));
   if (parameters.empty()) return;
   out += "\x1b[";
   out += parameters;
@@ -142,6 +135,13 @@ std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize siz
     notice_shown_ = false;
     valid_ = false;
   }
+
+  // Nothing visible has changed since the last frame: no need to compare
+  // every cell again (the program polls after every line it draws).
+  if (valid_ && &screen == rendered_screen_ && screen.revision() == rendered_revision_)
+    return out;
+  rendered_screen_ = &screen;
+  rendered_revision_ = screen.revision();
 
   const bool full = !valid_;
   if (full) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/text_screen.h"
@@ -42,12 +43,16 @@ class TerminalPresenter {
     int blink = -1;
   };
   void move_to(std::string& out, int row, int column);
+  std::string colour_parameter(int pc_colour, bool foreground) const;
   void set_pen(std::string& out, const Cell& cell);
   void put_cell(std::string& out, int row, int column, const Cell& cell);
   void render_cursor(std::string& out, const TextScreen& screen);
 
   bool true_colour_;
   bool valid_ = false;
+  // The screen and revision of the last frame rendered.
+  const TextScreen* rendered_screen_ = nullptr;
+  std::uint64_t rendered_revision_ = 0;
   bool notice_shown_ = false;
   std::array<Cell, screen_rows * screen_columns> shown_{};
   Pen pen_;

@@ -129,6 +129,7 @@ void TextScreen::write_plain(std::string_view text) {
     put(cursor_row_, cursor_column_, kept);
     ++cursor_column_;
   }
+  if (cursor_visible_ && !text.empty()) touch();
 }
 
 void TextScreen::set_cursor_shape(CursorShape shape) {

@@ -38,6 +38,32 @@ TEST(TerminalPresenter, SendsOnlyTheChangedCellWithItsPositionAndColours) {
   EXPECT_EQ(presenter.render(screen, {}), "\x1b[2;11H\x1b[93;41mA");
 }
 
+TEST(TerminalPresenter, EveryVisibleChangeAfterAnIdleFrameIsSent) {
+  TerminalPresenter presenter;
+  TextScreen screen = working_screen();
+  screen.move_cursor(10, 10, 1);
+  (void)presenter.render(screen, {});
+  ASSERT_EQ(presenter.render(screen, {}), "");
+  const struct {
+    const char* what;
+    void (*change)(TextScreen&);
+    const char* expected_in_output;
+  } changes[] = {
+      {"plain text", [](TextScreen& s) { s.write_plain("Hi"); }, "Hi"},
+      {"plain text moves the shown cursor", [](TextScreen& s) { s.write_plain("  "); },
+       "\x1b[2C"},
+      {"cursor move", [](TextScreen& s) { s.move_cursor(12, 3); }, "\x1b[12;3H"},
+      {"line end", [](TextScreen& s) { s.line_end(); }, "\x1b[13;1H"},
+      {"shape", [](TextScreen& s) { s.set_cursor_shape(CursorShape::half_block); }, "\x1b[2 q"},
+      {"hidden", [](TextScreen& s) { s.set_cursor_visible(false); }, "\x1b[?25l"},
+  };
+  for (const auto& c : changes) {
+    c.change(screen);
+    EXPECT_NE(presenter.render(screen, {}).find(c.expected_in_output), std::string::npos) << c.what;
+    EXPECT_EQ(presenter.render(screen, {}), "") << c.what << ": then idle again";
+  }
+}
+
 TEST(TerminalPresenter, MapsPcColoursToAnsi) {
   const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int colour = 0; colour < 16; ++colour)

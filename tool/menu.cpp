@@ -104,13 +104,17 @@ void run_menu_loop(Tool& tool) {
     if (!run_menu_pass(tool)) tool.console.wait_for_input();
 }
 
-void show_status_line(Tool& tool) {
+void blank_status_line(Tool& tool) {
   TextScreen& screen = tool.screen;
   screen.set_colours(11, 0);
   screen.move_cursor(status_row, status_column);
   screen.write_line(spaces(status_width));
   screen.move_cursor(status_row, status_column);
-  write_number_line(screen, tool.current_number);
+}
+
+void show_status_line(Tool& tool) {
+  blank_status_line(tool);
+  write_number_line(tool.screen, tool.current_number);
 }
 
 void confirm_quit(Tool& tool) {

@@ -44,6 +44,10 @@ void animate_frame(Tool& tool, int top_row, int bottom_row, int end_column);
 bool run_menu_pass(Tool& tool);
 [[noreturn]] void run_menu_loop(Tool& tool);
 
+// Blanks columns 30 to 77 of row 23 and leaves the cursor at (23, 30),
+// the colours light cyan on black: the start of the status line and of the
+// number entry's prompt.
+void blank_status_line(Tool& tool);
 // current_number on row 23 from column 30, in light cyan.
 void show_status_line(Tool& tool);
 // " End Program (Y/N)?": ends the program on Y, returns on N, beeps otherwise.

@@ -24,11 +24,7 @@ void clear_work_area(Tool& tool) {
 }
 
 void enter_number(Tool& tool) {
-  TextScreen& screen = tool.screen;
-  screen.set_colours(11, 0);
-  screen.move_cursor(23, 30);
-  screen.write_line(spaces(48));
-  screen.move_cursor(23, 30);
+  blank_status_line(tool);
   const double entered = read_number_entry(tool.console, "New Digit:  ");
   tool.current_number = to_single(entered);
   show_status_line(tool);

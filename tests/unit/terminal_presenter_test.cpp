@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/screen_test_support.h"
+
 namespace tally {
 namespace {
-
-TextScreen working_screen() {
-  TextScreen screen;
-  screen.set_colours(15, 0, 0);
-  screen.clear_screen();
-  screen.set_text_window(1, 25);
-  return screen;
-}
 
 TEST(TerminalPresenter, FirstFrameClearsAndPaintsAndAnUnchangedFrameSendsNothing) {
   TerminalPresenter presenter;

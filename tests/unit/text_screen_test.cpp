@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/screen_test_support.h"
+
 #include <functional>
 
 #include "numeric/stop.h"
@@ -18,14 +20,6 @@ void expect_illegal_function_call(const std::function<void()>& operation, const 
     EXPECT_EQ(stop.kind, StopKind::run_time_error) << what;
     EXPECT_EQ(stop.error_number, 5) << what;
   }
-}
-
-TextScreen working_screen() {
-  TextScreen screen;
-  screen.set_colours(15, 0, 0);
-  screen.clear_screen();
-  screen.set_text_window(1, 25);
-  return screen;
 }
 
 TEST(TextScreen, StartsGreyOnBlackWithHiddenCursorAndRow25HeldBack) {

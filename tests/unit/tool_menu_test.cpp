@@ -12,11 +12,6 @@ const char* const row2_labels[6] = {" [A]lgebra", " [B]ases  ", " [I]nput  ",
                                     " [R]oots  ", " [T]rig.  ", " [Q]uit   "};
 const char* const placeholder_label = " [*]      ";
 
-void lay_out(Tool& tool) {
-  start_tool(tool);
-  draw_work_area_layout(tool);
-}
-
 // Rows 4 to 25, where the bar never draws.
 std::vector<Cell> below_the_bar(const TextScreen& screen) {
   std::vector<Cell> cells;
@@ -61,7 +56,7 @@ void expect_orderly_end(const std::function<void()>& action, const std::string& 
 TEST(MenuBar, DrawsTwelveLabelsWithOnlyTheSelectedOneInYellowOnRed) {
   for (const int selected : {1, 6, 7, 12}) {
     testing::ToolOnMemoryConsole setup;
-    lay_out(setup.tool);
+    testing::lay_out_tool(setup.tool);
     setup.tool.menu_selection = static_cast<float>(selected);
     run_menu_pass(setup.tool);
     expect_bar(setup.tool.screen, selected, "selection " + std::to_string(selected));
@@ -95,7 +90,7 @@ TEST(MenuLoop, KeysThatMoveTheHighlightOrDoNothing) {
   for (const auto& test_case : cases) {
     testing::ToolOnMemoryConsole setup;
     Tool& tool = setup.tool;
-    lay_out(tool);
+    testing::lay_out_tool(tool);
     tool.menu_selection = static_cast<float>(test_case.selected_before);
     const std::vector<Cell> before = below_the_bar(tool.screen);
     setup.console.push_key(test_case.key);
@@ -128,7 +123,7 @@ TEST(MenuLoop, LettersAndTheSpaceBarRunTheirItems) {
                                 std::to_string(test_case.selected_before);
     testing::ToolOnMemoryConsole setup;
     Tool& tool = setup.tool;
-    lay_out(tool);
+    testing::lay_out_tool(tool);
     tool.menu_selection = static_cast<float>(test_case.selected_before);
     setup.device.type(test_case.typed);
     run_menu_pass(tool);
@@ -142,7 +137,7 @@ TEST(MenuLoop, LettersAndTheSpaceBarRunTheirItems) {
 TEST(MenuLoop, KeysTypedAheadAreHandledOnePerPassInOrder) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
-  lay_out(tool);
+  testing::lay_out_tool(tool);
   setup.device.type("666 ");
   for (const int expected_selection : {2, 3, 4}) {
     run_menu_pass(tool);
@@ -157,7 +152,7 @@ TEST(MenuLoop, KeysTypedAheadAreHandledOnePerPassInOrder) {
 TEST(MenuLoop, AnIdlePassReportsItselfAndThePassThatDrewDoesNot) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
-  lay_out(tool);
+  testing::lay_out_tool(tool);
   EXPECT_TRUE(run_menu_pass(tool)) << "the first pass draws the bar";
   EXPECT_FALSE(run_menu_pass(tool)) << "nothing typed, nothing changed";
   setup.device.type("x");
@@ -171,7 +166,7 @@ TEST(MenuLoop, AnIdlePassReportsItselfAndThePassThatDrewDoesNot) {
 TEST(MenuLoop, SleepsUntilInputArrivesAndEndsOnAConfirmedQuit) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
-  lay_out(tool);
+  testing::lay_out_tool(tool);
   // Only a loop that blocks for input ever receives these keys.
   setup.device.type_when_waited("6");
   setup.device.type_when_waited("q");
@@ -184,7 +179,7 @@ TEST(MenuLoop, SleepsUntilInputArrivesAndEndsOnAConfirmedQuit) {
 TEST(QuitPrompt, NoReturnsWithTheStatusLineAndTheQuitItemStillHighlighted) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
-  lay_out(tool);
+  testing::lay_out_tool(tool);
   const std::vector<Cell> before = below_the_bar(tool.screen);
   setup.device.type("qn");
   run_menu_pass(tool);
@@ -219,7 +214,7 @@ TEST(QuitPrompt, NoReturnsWithTheStatusLineAndTheQuitItemStillHighlighted) {
 TEST(QuitPrompt, EndsOnUpperOrLowerY) {
   for (const char* typed : {"qy", "qY", "QY"}) {
     testing::ToolOnMemoryConsole setup;
-    lay_out(setup.tool);
+    testing::lay_out_tool(setup.tool);
     setup.device.type(typed);
     expect_orderly_end([&] { run_menu_pass(setup.tool); }, typed);
     EXPECT_TRUE(setup.device.tones().empty()) << typed;
@@ -229,7 +224,7 @@ TEST(QuitPrompt, EndsOnUpperOrLowerY) {
 TEST(QuitPrompt, EveryOtherKeySoundsTheToneAndThePromptWaitsOn) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
-  lay_out(tool);
+  testing::lay_out_tool(tool);
   for (const Text& key : {Text("q"), Text("x"), Text("\r"), extended_key(72)})
     setup.console.push_key(key);
   // Arrive only when the prompt blocks for input.
@@ -253,7 +248,7 @@ TEST(StatusLine, ShowsTheNumberFromColumn30InLightCyanOverWhatStoodThere) {
   for (const auto& test_case : cases) {
     testing::ToolOnMemoryConsole setup;
     Tool& tool = setup.tool;
-    lay_out(tool);
+    testing::lay_out_tool(tool);
     tool.screen.set_colours(13, 0);
     tool.screen.move_cursor(23, 1);
     tool.screen.write_text(std::string(80, '#'));

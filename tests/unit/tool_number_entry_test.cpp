@@ -6,11 +6,6 @@
 namespace tally {
 namespace {
 
-void lay_out(Tool& tool) {
-  start_tool(tool);
-  draw_work_area_layout(tool);
-}
-
 std::vector<Cell> work_area_cells(const TextScreen& screen) {
   std::vector<Cell> cells;
   for (int row = 5; row <= 20; ++row)
@@ -32,7 +27,7 @@ TEST(EnterNumber, TheInputItemStoresTheNumberAndShowsItOnTheStatusLine) {
   for (const auto& test_case : cases) {
     testing::ToolOnMemoryConsole setup;
     Tool& tool = setup.tool;
-    lay_out(tool);
+    testing::lay_out_tool(tool);
     tool.current_number = 16.0f;
     show_roots_screen(tool);
     const std::vector<Cell> results_before = work_area_cells(tool.screen);
@@ -60,7 +55,7 @@ TEST(EnterNumber, TheInputItemStoresTheNumberAndShowsItOnTheStatusLine) {
 TEST(EnterNumber, APromptStandsAtColumn30InLightCyanWhileTheEntryRuns) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
-  lay_out(tool);
+  testing::lay_out_tool(tool);
   tool.screen.set_colours(13, 0);
   tool.screen.move_cursor(23, 1);
   tool.screen.write_text(std::string(80, '#'));
@@ -78,7 +73,7 @@ TEST(EnterNumber, APromptStandsAtColumn30InLightCyanWhileTheEntryRuns) {
 TEST(EnterNumber, ANumberBeyondTheSingleRangeStopsWithOverflow) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
-  lay_out(tool);
+  testing::lay_out_tool(tool);
   tool.current_number = 5.0f;
   setup.device.type("1E39\r");
   testing::expect_run_time_error([&] { enter_number(tool); }, 6, "1E39");

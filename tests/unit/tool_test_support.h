@@ -76,11 +76,16 @@ inline void scribble_over_work_area(TextScreen& screen) {
 }
 
 // Runs an action that must stop the program with a run-time error.
+// The tool as the title leaves it: working state, frame and product name.
+inline void lay_out_tool(Tool& tool) {
+  start_tool(tool);
+  draw_work_area_layout(tool);
+}
+
 // The tool as the menu loop leaves it, the work area filled with marks
 // that a result screen must clear, and the working number set.
 inline void prepare_result_screen(Tool& tool, float x) {
-  start_tool(tool);
-  draw_work_area_layout(tool);
+  lay_out_tool(tool);
   scribble_over_work_area(tool.screen);
   tool.current_number = x;
 }

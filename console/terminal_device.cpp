@@ -21,7 +21,7 @@ namespace {
 struct SignalState {
   int key_fd = -1;
   int screen_fd = -1;
-  bool have_settings = false;
+  volatile sig_atomic_t have_settings = 0;
   termios original{};
   termios raw{};
   int wake_pipe[2] = {-1, -1};
@@ -79,22 +79,57 @@ void on_resize(int) {
   wake();
 }
 
-void on_suspend(int) {
-  give_terminal_back_from_signal();
-  ::signal(SIGTSTP, SIG_DFL);
-  ::raise(SIGTSTP);
-  // Running again: the SIGCONT handler takes the terminal back.
-}
-
-void on_continue(int) {
-  struct sigaction suspend {};
-  suspend.sa_handler = on_suspend;
-  sigemptyset(&suspend.sa_mask);
-  ::sigaction(SIGTSTP, &suspend, nullptr);
+void take_terminal_from_signal() {
+  const int saved_errno = errno;
   if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.raw);
   signal_state.resumed = 1;
   wake();
+  errno = saved_errno;
 }
+
+void on_suspend(int);
+
+// Blocked while either job-control handler runs, so that a resume arriving
+// in the middle of a suspension (or the other way round) waits its turn
+// instead of undoing half of the other's work.
+sigset_t job_control_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTSTP);
+  sigaddset(&signals, SIGCONT);
+  return signals;
+}
+
+void install_suspend_handler() {
+  struct sigaction suspend {};
+  suspend.sa_handler = on_suspend;
+  suspend.sa_mask = job_control_signals();
+  ::sigaction(SIGTSTP, &suspend, nullptr);
+}
+
+// Gives the terminal back, stops here with the default action, and takes
+// the terminal again when the shell resumes us. In a process group no shell
+// controls (an orphaned group) the system discards the stop and we carry on
+// at once. A resume sent before the stop is consumed by it, as for any
+// program; the next one wakes us.
+void on_suspend(int) {
+  const int saved_errno = errno;
+  give_terminal_back_from_signal();
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);  // pending: it is blocked while this handler runs
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until SIGCONT
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  install_suspend_handler();
+  take_terminal_from_signal();
+  errno = saved_errno;
+}
+
+// Also after a stop we did not see (SIGSTOP): the shell may have changed the
+// settings and drawn over the screen.
+void on_continue(int) { take_terminal_from_signal(); }
 
 void install(int signal_number, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -133,8 +168,12 @@ TerminalDevice::TerminalDevice() : presenter_(wants_true_colour()) {
 
   for (const int signal_number : fatal_signals) install(signal_number, on_fatal_signal, 0);
   install(SIGWINCH, on_resize, SA_RESTART);
-  install(SIGTSTP, on_suspend, 0);
-  install(SIGCONT, on_continue, SA_RESTART);
+  install_suspend_handler();
+  struct sigaction resume {};
+  resume.sa_handler = on_continue;
+  resume.sa_mask = job_control_signals();
+  resume.sa_flags = SA_RESTART;
+  ::sigaction(SIGCONT, &resume, nullptr);
 
   // Libraries (the audio stack, SDL) report on standard error; on the
   // terminal that would land in the middle of the screen.
@@ -266,8 +305,10 @@ void TerminalDevice::restore() {
   restored_ = true;
   if (screen_fd_ >= 0 && last_screen_ != nullptr) send(presenter_.restore_sequence(*last_screen_));
   else if (screen_fd_ >= 0) send("\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h");
-  if (signal_state.have_settings) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
+  // Cleared first so that a resume signal arriving now cannot put raw mode back.
+  const bool had_settings = signal_state.have_settings;
   signal_state.have_settings = false;
+  if (had_settings) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
   signal_state.screen_fd = -1;
   for (const int signal_number : fatal_signals) ::signal(signal_number, SIG_DFL);
   ::signal(SIGTSTP, SIG_DFL);

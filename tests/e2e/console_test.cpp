@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 #include "tests/support/pty_terminal.h"
 
@@ -77,11 +78,13 @@ TEST_F(Probe, SignalsGiveTheTerminalBack) {
 }
 
 TEST_F(Probe, SuspendGivesTheTerminalBackAndResumeTakesItAndRepaints) {
-  start();
+  SpawnOptions job;
+  job.as_job = true;
+  start(job);
   const termios raw = terminal.settings();
   ::kill(terminal.child_pid(), SIGTSTP);
-  EXPECT_TRUE(terminal.wait_until([&] { return same_settings(terminal.settings(), before); }))
-      << "suspended with the terminal given back";
+  EXPECT_TRUE(terminal.wait_until([&] { return terminal.program_stopped(); })) << "stopped";
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "suspended with the terminal given back";
   terminal.scribble("\x1b[0m\x1b[2J\x1b[Hshell$ ");
   ::kill(terminal.child_pid(), SIGCONT);
   EXPECT_TRUE(terminal.wait_for_text(25, 71, "last cells")) << "repainted";
@@ -90,6 +93,37 @@ TEST_F(Probe, SuspendGivesTheTerminalBackAndResumeTakesItAndRepaints) {
   terminal.type("q");
   EXPECT_EQ(terminal.wait_exit(), 0);
   EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+// Suspend and resume signals arriving close together, even while the program
+// is still handling the previous one, must leave it on the terminal in raw
+// mode and working: first as a job, then as a session leader whose group the
+// system never stops.
+TEST_F(Probe, SuspendAndResumeInQuickSuccessionLeaveTheProgramWorking) {
+  for (const bool as_job : {true, false}) {
+    PtyTerminal fresh;
+    const termios original = fresh.settings();
+    SpawnOptions options;
+    options.as_job = as_job;
+    fresh.spawn(CONSOLE_PROBE_PATH, options);
+    ASSERT_TRUE(fresh.wait_for_text(25, 71, "last cells"));
+    const termios raw = fresh.settings();
+    for (int round = 0; round < 200; ++round) {
+      ::kill(fresh.child_pid(), SIGTSTP);
+      if (round % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(round * 5));
+      ::kill(fresh.child_pid(), SIGCONT);
+    }
+    // The last resume may have come before the stop it was meant to end.
+    EXPECT_TRUE(fresh.wait_until([&] {
+      if (fresh.program_stopped()) ::kill(fresh.child_pid(), SIGCONT);
+      return !fresh.program_stopped() && same_settings(fresh.settings(), raw);
+    })) << (as_job ? "as a job" : "as a session leader");
+    fresh.type("x");
+    EXPECT_TRUE(fresh.wait_for_text(10, 1, "key 1: 78")) << (as_job ? "as a job" : "as a session leader");
+    fresh.type("q");
+    EXPECT_EQ(fresh.wait_exit(), 0);
+    EXPECT_TRUE(same_settings(fresh.settings(), original));
+  }
 }
 
 TEST_F(Probe, KeysOfTheTerminalArriveAsKeyTexts) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -111,6 +112,7 @@ PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns)
 
 PtyTerminal::~PtyTerminal() {
   if (child_ > 0 && !exit_status_) {
+    if (program_ > 0 && program_ != child_) ::kill(program_, SIGKILL);
     ::kill(child_, SIGKILL);
     int status = 0;
     ::waitpid(child_, &status, 0);
@@ -147,6 +149,9 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
   environment_pointers.push_back(nullptr);
   const std::string slave_name = ::ptsname(master_);
 
+  int pid_pipe[2] = {-1, -1};
+  if (options.as_job && ::pipe2(pid_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+
   child_ = ::fork();
   if (child_ < 0) throw std::runtime_error("fork");
   if (child_ == 0) {
@@ -158,8 +163,38 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
     ::dup2(options.stdout_to_terminal ? terminal : out_pipe[1], STDOUT_FILENO);
     ::dup2(terminal, STDERR_FILENO);
     char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    ::execve(program.c_str(), arguments, environment_pointers.data());
-    ::_exit(127);
+    if (!options.as_job) {
+      ::execve(program.c_str(), arguments, environment_pointers.data());
+      ::_exit(127);
+    }
+    // The shell's part: a new group for the job, handed the terminal, and
+    // the job's end passed on as this process's own.
+    ::signal(SIGTTOU, SIG_IGN);
+    const pid_t job = ::fork();
+    if (job < 0) ::_exit(126);
+    if (job == 0) {
+      ::setpgid(0, 0);
+      ::tcsetpgrp(terminal, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      ::execve(program.c_str(), arguments, environment_pointers.data());
+      ::_exit(127);
+    }
+    ::setpgid(job, job);
+    ::tcsetpgrp(terminal, job);
+    [[maybe_unused]] const ssize_t sent = ::write(pid_pipe[1], &job, sizeof job);
+    int status = 0;
+    while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  program_ = child_;
+  if (options.as_job) {
+    ::close(pid_pipe[1]);
+    pid_t job = -1;
+    if (::read(pid_pipe[0], &job, sizeof job) != static_cast<ssize_t>(sizeof job))
+      throw std::runtime_error("job did not start");
+    ::close(pid_pipe[0]);
+    program_ = job;
   }
   if (!options.stdin_from_terminal) {
     ::close(in_pipe[0]);
@@ -371,6 +406,16 @@ HeadlessRun run_headless(const std::string& program, const std::string& stdin_by
   }
   ::close(out_pipe[0]);
   return run;
+}
+
+bool PtyTerminal::program_stopped() const {
+  std::ifstream status_file("/proc/" + std::to_string(program_) + "/stat");
+  std::string line;
+  std::getline(status_file, line);
+  // pid (name) state ...: the state follows the last ')'.
+  const auto name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() &&
+         line[name_end + 2] == 'T';
 }
 
 termios PtyTerminal::settings() const {

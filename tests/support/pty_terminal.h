@@ -27,6 +27,11 @@ struct SpawnOptions {
   std::string stdin_bytes;  // written to the pipe when stdin is not the terminal
   bool close_stdin_pipe = true;  // close it after the bytes (end of input)
   std::vector<std::string> extra_environment;
+  // Runs the program as a shell runs a job: in a process group of its own,
+  // the terminal's foreground group, under a parent in the same session.
+  // Only then does a stop signal really stop it; a session leader's group is
+  // orphaned and the system discards job-control stops sent to it.
+  bool as_job = false;
 };
 
 class PtyTerminal {
@@ -68,7 +73,9 @@ class PtyTerminal {
   // What the program wrote to standard output when it was a pipe.
   const std::string& standard_output() const { return stdout_bytes_; }
   std::uint64_t bytes_received() const { return bytes_received_; }
-  int child_pid() const { return child_; }
+  int child_pid() const { return program_; }
+  // True while the program is stopped by job control.
+  bool program_stopped() const;
 
   // The terminal's settings as the program's side sees them.
   termios settings() const;
@@ -88,7 +95,8 @@ class PtyTerminal {
   int slave_ = -1;
   int stdin_pipe_ = -1;
   int stdout_pipe_ = -1;
-  int child_ = -1;
+  int child_ = -1;    // the process this harness waits for
+  int program_ = -1;  // the program itself (the child, or under as_job its child)
   std::optional<int> exit_status_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;

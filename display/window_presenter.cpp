@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "console/key_decoder.h"
 #include "console/sdl_quiet.h"
 #include "numeric/stop.h"
 
@@ -125,6 +126,28 @@ std::optional<Text> window_key_text(std::int32_t key_code, std::uint16_t modifie
   return std::nullopt;
 }
 
+void WindowKeyReader::key_pressed(std::int32_t key_code, std::uint16_t modifiers,
+                                  Console& console) {
+  const auto key = window_key_text(key_code, modifiers);
+  // Control codes type no text; a printable character will also come as text.
+  text_already_taken_ = key && key->size() == 1 && static_cast<unsigned char>((*key)[0]) >= ' ';
+  if (key) console.push_key(*key);
+}
+
+void WindowKeyReader::text_typed(std::string_view utf8, Console& console) {
+  if (text_already_taken_) {
+    text_already_taken_ = false;
+    return;
+  }
+  // Typed text holds no control codes; the decoder turns its UTF-8 into
+  // code-page-437 characters (dropping those the code page lacks).
+  std::deque<Text> keys;
+  KeyDecoder decoder;
+  decoder.feed(utf8, keys);
+  decoder.flush(keys);
+  for (Text& key : keys) console.push_key(std::move(key));
+}
+
 WindowPresenter::WindowPresenter(Console& console) : console_(console) {}
 
 WindowPresenter::~WindowPresenter() { close(); }
@@ -231,9 +254,9 @@ void WindowPresenter::take_events() {
           picture_stale_ = true;
         break;
       case SDL_KEYDOWN:
-        if (const auto key = window_key_text(event.key.keysym.sym, event.key.keysym.mod))
-          console_.push_key(*key);
+        keys_.key_pressed(event.key.keysym.sym, event.key.keysym.mod, console_);
         break;
+      case SDL_TEXTINPUT: keys_.text_typed(event.text.text, console_); break;
       default: break;
     }
   }

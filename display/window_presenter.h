@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -31,6 +32,20 @@ namespace tally {
 // state), or nothing for a key that has no key text of its own (Shift
 // alone, for example).
 std::optional<Text> window_key_text(std::int32_t key_code, std::uint16_t modifiers);
+
+// Turns the window's key presses and typed text into key texts for the
+// console, one key per press. Characters such as punctuation or Shift with
+// a digit are known only from the text the press types, which follows the
+// press; a press already taken as a character key does not count again
+// through its text.
+class WindowKeyReader {
+ public:
+  void key_pressed(std::int32_t key_code, std::uint16_t modifiers, Console& console);
+  void text_typed(std::string_view utf8, Console& console);
+
+ private:
+  bool text_already_taken_ = false;
+};
 
 class WindowPresenter : public GraphicsDisplay {
  public:
@@ -58,6 +73,7 @@ class WindowPresenter : public GraphicsDisplay {
   void write_counters() const;
 
   Console& console_;
+  WindowKeyReader keys_;
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <string>
 #include <thread>
 
 #include "console/key_decoder.h"
@@ -103,6 +105,14 @@ bool renders_on_the_cpu(SDL_Renderer* renderer) {
 }  // namespace
 
 std::optional<Text> window_key_text(std::int32_t key_code, std::uint16_t modifiers) {
+  // Alt with a letter, a digit, "-" or "=": the PC's Alt code, the same one
+  // the terminal's key decoder gives for the Alt form terminals send.
+  if ((modifiers & KMOD_ALT) != 0 && key_code > 0 && key_code < 0x80) {
+    std::deque<Text> keys;
+    KeyDecoder decoder;
+    decoder.feed(std::string{'\x1b', static_cast<char>(key_code)}, keys);
+    if (keys.size() == 1 && keys.front().size() == 2) return keys.front();
+  }
   if (key_code >= SDLK_a && key_code <= SDLK_z) {
     const int letter = key_code - SDLK_a;
     // Ctrl+A to Ctrl+Z are the control codes 1 to 26.
@@ -130,7 +140,10 @@ void WindowKeyReader::key_pressed(std::int32_t key_code, std::uint16_t modifiers
                                   Console& console) {
   const auto key = window_key_text(key_code, modifiers);
   // Control codes type no text; a printable character will also come as text.
-  text_already_taken_ = key && key->size() == 1 && static_cast<unsigned char>((*key)[0]) >= ' ';
+  // Alt with a key still types that key's character as text.
+  text_already_taken_ =
+      key && (key->size() == 1 ? static_cast<unsigned char>((*key)[0]) >= ' '
+                               : (modifiers & KMOD_ALT) != 0);
   if (key) console.push_key(*key);
 }
 

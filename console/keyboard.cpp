@@ -62,6 +62,11 @@ void Console::wait_for_input() {
 
 void Console::discard_keys() {
   pump(0);
+  // A key whose bytes have begun to arrive goes with the rest: let the rest
+  // of its sequence come in, then drop whatever is still incomplete, so that
+  // it cannot turn up as a key after the discard.
+  if (decoder_.pending()) pump(escape_silence_ms);
+  if (decoder_.pending()) decoder_.flush(keys_);
   keys_.clear();
 }
 

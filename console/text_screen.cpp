@@ -51,6 +51,7 @@ void TextScreen::move_cursor(std::optional<int> row, std::optional<int> column,
   if (cursor_visible_ && (new_row != cursor_row_ || new_column != cursor_column_)) touch();
   cursor_row_ = new_row;
   cursor_column_ = new_column;
+  if (visibility == 1) set_cursor_shape(CursorShape::underline);
   if (visibility) set_cursor_visible(*visibility == 1);
 }
 

@@ -41,7 +41,8 @@ class TextScreen {
   void set_colours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                    std::optional<int> border = std::nullopt);
 
-  // Row inside the text window, column 1-80, visibility 0 (hidden) or 1.
+  // Row inside the text window, column 1-80, visibility 0 (hidden) or 1
+  // (shown as an underline).
   // A left-out argument keeps its value. Ends a wrap-pending state.
   void move_cursor(std::optional<int> row, std::optional<int> column,
                    std::optional<int> visibility = std::nullopt);

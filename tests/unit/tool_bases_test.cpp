@@ -21,6 +21,7 @@ const BasesCase bases_cases[] = {
     {"255.5 rounds to the even 256", 255.5f, " 255.5 ", "100", "400"},
     {"254.5 rounds to the even 254", 254.5f, " 254.5 ", "FE", "376"},
     {"65534.6 reaches 65535 from inside", 65534.6f, " 65534.6 ", "FFFF", "177777"},
+    {"-32767.9 reaches -32768 from inside", -32767.9f, "-32767.9 ", "FFFF8000", "37777700000"},
     {"65535 is outside", 65535.0f, " 65535 ", nullptr, nullptr},
     {"-32768 is outside", -32768.0f, "-32768 ", nullptr, nullptr},
     {"-1 in two's complement", -1.0f, "-1 ", "FFFFFFFF", "37777777777"},

@@ -92,6 +92,12 @@ TEST(RootsScreen, StopsWithOverflowAfterWhatWasDrawnBefore) {
       {"2000000000: the whole-root test overflows after row 7",
        2000000000.0f,
        {{7, 5, root_line(" 2E+09 "), 15}}},
+      {"1073709056: the smallest magnitude whose root rounds to 32767.5",
+       1073709056.0f,
+       {{7, 5, root_line(" 1.073709E+09 "), 15}}},
+      {"-1073709056: the same magnitude, negative",
+       -1073709056.0f,
+       {{7, 5, root_line("-1.073709E+09 "), 15}}},
       {"-2000000000: the same for a negative number",
        -2000000000.0f,
        {{7, 5, root_line("-2E+09 "), 15}}},
@@ -102,6 +108,17 @@ TEST(RootsScreen, StopsWithOverflowAfterWhatWasDrawnBefore) {
     testing::expect_run_time_error([&] { show_roots_screen(setup.tool); }, 6, test_case.name);
     testing::expect_work_area(setup.tool.screen, test_case.drawn, test_case.name);
   }
+}
+
+TEST(RootsScreen, TheSingleBelowTheOverflowBoundStillShowsItsDecimalRoot) {
+  // 1073708992 is the next single below 1073709056; its root stays below
+  // 32767.5 and passes the whole-root test.
+  testing::ToolOnMemoryConsole setup;
+  testing::prepare_result_screen(setup.tool, 1073708992.0f);
+  show_roots_screen(setup.tool);
+  EXPECT_EQ(setup.tool.screen.row_text(8, 10, 74), std::string(65, ' '))
+      << "above 32767: no radical";
+  EXPECT_EQ(setup.tool.screen.row_text(9, 10, 26), "Exact:   32767.5 ");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //
 //   build/bench_raysweep [seconds]     (default 8.4: two full cycles)
 //
-// The program reports its counters through RAYSWEEP_COUNTERS=FILE.
+// Its counting build reports what the window showed through RAYSWEEP_COUNTERS=FILE.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   int keys[2];
   if (::pipe2(keys, O_CLOEXEC) != 0) return 1;
   const auto started = std::chrono::steady_clock::now();
-  const pid_t raysweep = start({RAYSWEEP_PATH},
+  const pid_t raysweep = start({RAYSWEEP_COUNTING_PATH},
                                {"DISPLAY=" + display, std::string("RAYSWEEP_COUNTERS=") + counters_path},
                                keys[0], -1);
   ::close(keys[0]);

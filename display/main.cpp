@@ -7,6 +7,25 @@
 #include "display/wipe_loop.h"
 #include "numeric/stop.h"
 
+#ifdef RAYSWEEP_COUNTING
+#include <cstdio>
+#include <cstdlib>
+
+// The benchmark's build only: what the window showed, written to the file
+// RAYSWEEP_COUNTERS names when the program ends.
+static void write_counters(const tally::WindowPresenter& window) {
+  const char* path = std::getenv("RAYSWEEP_COUNTERS");
+  if (path == nullptr || *path == '\0') return;
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return;
+  std::fprintf(file, "lines %llu\nframes %llu\nseconds %.3f\n",
+               static_cast<unsigned long long>(window.lines_shown()),
+               static_cast<unsigned long long>(window.frames_presented()),
+               window.time_open().count());
+  std::fclose(file);
+}
+#endif
+
 int main() {
   tally::TerminalDevice device;
   tally::Console console(device, "RAYSWEEP");
@@ -17,6 +36,9 @@ int main() {
   } catch (const tally::ProgramStop& stop) {
     // The window goes first: the end returns to the text screen alone.
     window.close();
+#ifdef RAYSWEEP_COUNTING
+    write_counters(window);
+#endif
     return tally::finish_program(console, stop);
   }
 }

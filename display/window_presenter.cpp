@@ -221,7 +221,7 @@ bool WindowPresenter::open() {
 }
 
 void WindowPresenter::close() {
-  if (window_ != nullptr && texture_ != nullptr) write_counters();
+  if (window_ != nullptr) closed_at_ = Clock::now();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -308,18 +308,6 @@ void WindowPresenter::present(const GraphicsScreen& screen) {
   ++frames_presented_;
   presented_revision_ = screen.revision();
   picture_stale_ = false;
-}
-
-void WindowPresenter::write_counters() const {
-  const char* path = std::getenv("RAYSWEEP_COUNTERS");
-  if (path == nullptr || *path == '\0') return;
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) return;
-  const std::chrono::duration<double> running = Clock::now() - opened_at_;
-  std::fprintf(file, "lines %llu\nframes %llu\nseconds %.3f\n",
-               static_cast<unsigned long long>(lines_shown_),
-               static_cast<unsigned long long>(frames_presented_), running.count());
-  std::fclose(file);
 }
 
 }  // namespace tally

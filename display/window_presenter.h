@@ -7,9 +7,6 @@
 // program in order.
 //
 // The only part of the program that knows SDL.
-//
-// RAYSWEEP_COUNTERS=FILE (for the benchmark): when the window closes it
-// writes "lines N", "frames N" and "seconds S" lines to FILE.
 #pragma once
 
 #include <chrono>
@@ -64,13 +61,14 @@ class WindowPresenter : public GraphicsDisplay {
 
   std::uint64_t frames_presented() const { return frames_presented_; }
   std::uint64_t lines_shown() const { return lines_shown_; }
+  // How long the window was open, once it has closed.
+  std::chrono::duration<double> time_open() const { return closed_at_ - opened_at_; }
 
  private:
   using Clock = std::chrono::steady_clock;
 
   void take_events();
   void present(const GraphicsScreen& screen);
-  void write_counters() const;
 
   Console& console_;
   WindowKeyReader keys_;
@@ -84,6 +82,7 @@ class WindowPresenter : public GraphicsDisplay {
   Clock::time_point next_frame_{};
   Clock::time_point line_due_{};  // when the line just drawn is due on the pace
   Clock::time_point opened_at_{};
+  Clock::time_point closed_at_{};
   bool pace_started_ = false;
   bool picture_stale_ = true;   // resized or uncovered: show again even if nothing was drawn
   std::uint64_t presented_revision_ = 0;

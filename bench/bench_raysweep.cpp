@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/xvfb.h"
+
 extern char** environ;
 
 namespace {
@@ -60,21 +62,13 @@ pid_t start(std::vector<std::string> arguments, const std::vector<std::string>& 
 std::string start_xvfb(pid_t& server) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) return {};
-  server = start({"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+  server = start({tally::e2e::xvfb_path(), "-displayfd", std::to_string(ready[1]), "-screen", "0",
                   "1280x1024x24", "-nolisten", "tcp"},
                  {}, -1, ready[1]);
   ::close(ready[1]);
-  std::string number;
-  pollfd watched{ready[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos && ::poll(&watched, 1, 10000) > 0) {
-    char buffer[32];
-    const ssize_t count = ::read(ready[0], buffer, sizeof buffer);
-    if (count <= 0) break;
-    number.append(buffer, static_cast<std::size_t>(count));
-  }
+  const std::string display = tally::e2e::read_xvfb_display(ready[0], std::chrono::seconds(10));
   ::close(ready[0]);
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  return number.empty() ? std::string() : ":" + number;
+  return display;
 }
 
 }  // namespace

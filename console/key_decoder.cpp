@@ -159,16 +159,6 @@ constexpr int ctrl_2_scan_code = 3;
 // Longer than any key sequence: such a thing is garbage, however it ends.
 constexpr std::size_t max_sequence_length = 32;
 
-std::optional<int> alt_scan_code(char byte) {
-  char lower = byte;
-  if (lower >= 'A' && lower <= 'Z') lower = static_cast<char>(lower - 'A' + 'a');
-  for (const KeyRow& row : alt_key_rows) {
-    const std::size_t at = row.keys.find(lower);
-    if (at != std::string_view::npos) return row.first_scan_code + static_cast<int>(at);
-  }
-  return std::nullopt;
-}
-
 const PcKeyCodes& codes_of(PcKey pc_key) {
   for (const PcKeyCodes& codes : pc_key_codes)
     if (codes.key == pc_key) return codes;
@@ -418,6 +408,16 @@ Step decode_one(std::string_view in, std::size_t start, std::deque<Text>& keys) 
 }
 
 }  // namespace
+
+std::optional<int> alt_scan_code(char byte) {
+  char lower = byte;
+  if (lower >= 'A' && lower <= 'Z') lower = static_cast<char>(lower - 'A' + 'a');
+  for (const KeyRow& row : alt_key_rows) {
+    const std::size_t at = row.keys.find(lower);
+    if (at != std::string_view::npos) return row.first_scan_code + static_cast<int>(at);
+  }
+  return std::nullopt;
+}
 
 void KeyDecoder::feed(std::string_view bytes, std::deque<Text>& keys) {
   std::string input = std::move(pending_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ class KeyDecoder {
   // An overlong escape sequence is being skipped up to its final byte.
   bool discarding_sequence_ = false;
 };
+
+// The PC's Alt code for Alt with a letter (either case), a digit, "-" or
+// "=" (Alt+A is 30); nothing for any other key.
+std::optional<int> alt_scan_code(char key);
 
 // How long a lone ESC waits for the rest of a sequence before it counts as
 // the Escape key.

@@ -108,10 +108,8 @@ std::optional<Text> window_key_text(std::int32_t key_code, std::uint16_t modifie
   // Alt with a letter, a digit, "-" or "=": the PC's Alt code, the same one
   // the terminal's key decoder gives for the Alt form terminals send.
   if ((modifiers & KMOD_ALT) != 0 && key_code > 0 && key_code < 0x80) {
-    std::deque<Text> keys;
-    KeyDecoder decoder;
-    decoder.feed(std::string{'\x1b', static_cast<char>(key_code)}, keys);
-    if (keys.size() == 1 && keys.front().size() == 2) return keys.front();
+    if (const auto scan_code = alt_scan_code(static_cast<char>(key_code)))
+      return extended_key(*scan_code);
   }
   if (key_code >= SDLK_a && key_code <= SDLK_z) {
     const int letter = key_code - SDLK_a;

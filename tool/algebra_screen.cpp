@@ -36,10 +36,7 @@ void show_algebra_screen(Tool& tool) {
   const Evaluation x = tool.current_number;
 
   clear_work_area(tool);
-  screen.move_cursor(7, 5, 0);
-  screen.set_colours(15, 0);
-  screen.write_line("Algebra");
-  screen.set_colours(14, 0);
+  write_screen_heading(screen, "Algebra");
 
   write_label(screen, 8, "Absolute Value:        ");
   write_number_line(screen, to_single(absolute_value(x)));

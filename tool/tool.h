@@ -57,6 +57,10 @@ void confirm_quit(Tool& tool);
 
 // Blanks columns 5 to 74 of rows 6 to 19, inside the blue frame.
 void clear_work_area(Tool& tool);
+
+// A result screen's heading at row 7, column 5 in bright white, leaving the
+// colours at yellow on black for the rows beneath it.
+void write_screen_heading(TextScreen& screen, const Text& heading);
 // Asks for a new current_number on row 23 and shows it there.
 void enter_number(Tool& tool);
 

@@ -43,10 +43,7 @@ void show_trig_screen(Tool& tool) {
   const Evaluation pi_value = tool.pi_value;
 
   clear_work_area(tool);
-  screen.move_cursor(7, 5, 0);
-  screen.set_colours(15, 0);
-  screen.write_line("Trig.");
-  screen.set_colours(14, 0);
+  write_screen_heading(screen, "Trig.");
 
   int row = first_function_row;
   for (const TrigRow& trig_row : trig_rows) {

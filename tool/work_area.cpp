@@ -23,6 +23,13 @@ void clear_work_area(Tool& tool) {
   }
 }
 
+void write_screen_heading(TextScreen& screen, const Text& heading) {
+  screen.move_cursor(7, 5, 0);
+  screen.set_colours(15, 0);
+  screen.write_line(heading);
+  screen.set_colours(14, 0);
+}
+
 void enter_number(Tool& tool) {
   blank_status_line(tool);
   const double entered = read_number_entry(tool.console, "New Digit:  ");

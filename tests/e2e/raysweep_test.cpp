@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/xvfb.h"
 
 #include <chrono>
 #include <csignal>
@@ -184,28 +185,11 @@ class XvfbServer {
                                              "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                     environment_with({}), ready[1]);
     ::close(ready[1]);
-    std::string number;
-    pollfd watched{ready[0], POLLIN, 0};
-    const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-      if (::poll(&watched, 1, 100) <= 0) continue;
-      char buffer[32];
-      const ssize_t count = ::read(ready[0], buffer, sizeof buffer);
-      if (count <= 0) break;
-      number.append(buffer, static_cast<std::size_t>(count));
-    }
+    display_ = read_xvfb_display(ready[0], 10s);
     ::close(ready[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (!number.empty()) display_ = ":" + number;
   }
   // The Child's destructor ends the server.
   const std::string& display() const { return display_; }
-
-  static std::string xvfb_path() {
-    for (const char* candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
-      if (::access(candidate, X_OK) == 0) return candidate;
-    return "Xvfb";
-  }
 
  private:
   std::optional<Child> server_;
@@ -281,7 +265,7 @@ const std::regex illegal_function_call_line(
     "\r\nIllegal function call in module RAYSWEEP at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
 
 TEST(Raysweep, SweepsInItsWindowUntilASpaceArrives) {
-  if (!program_on_path("Xvfb") && ::access(XvfbServer::xvfb_path().c_str(), X_OK) != 0)
+  if (!program_on_path("Xvfb") && ::access(xvfb_path().c_str(), X_OK) != 0)
     GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_EQ(::access("/usr/bin/xwd", X_OK), 0) << "xwd (x11-apps) is needed to read the window";
   XvfbServer server;
@@ -381,7 +365,7 @@ namespace {
 // sweeps, a space typed there ends the program, and the terminal is given
 // back blank with the cursor at row 1, column 1.
 TEST(RaysweepFromATerminal, SpaceInTheTerminalEndsItAndLeavesItBlank) {
-  if (::access(XvfbServer::xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   PtyTerminal terminal;

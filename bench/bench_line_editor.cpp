@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "console/keyboard.h"
+#include "console/console.h"
 #include "console/memory_device.h"
-#include "numeric/line_editor.h"
+#include "console/line_editor.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/keyboard.h"
+#include "console/console.h"
 
 namespace tally {
 namespace {

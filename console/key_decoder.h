@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text.h"
+#include "base/text.h"
 
 namespace tally {
 

@@ -1,6 +1,6 @@
 #include "console/text_screen.h"
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

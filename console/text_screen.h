@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/text.h"
+#include "base/text.h"
 
 namespace tally {
 

@@ -1,6 +1,6 @@
 #include "display/graphics_display.h"
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

@@ -11,7 +11,7 @@
 
 #include "console/key_decoder.h"
 #include "console/sdl_quiet.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "console/text.h"
+#include "console/console.h"
+#include "base/text.h"
 #include "display/graphics_display.h"
 
 struct SDL_Window;

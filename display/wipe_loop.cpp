@@ -1,7 +1,7 @@
 #include "display/wipe_loop.h"
 
 #include "numeric/arithmetic.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

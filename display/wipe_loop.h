@@ -3,7 +3,7 @@
 // arrives from the keyboard.
 #pragma once
 
-#include "console/keyboard.h"
+#include "console/console.h"
 #include "display/graphics_display.h"
 #include "display/graphics_screen.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "numeric/number_parse.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace {
 

@@ -13,8 +13,7 @@ out=build-fuzz
 compiler=${CXX_FUZZ:-$(command -v clang++-19 || command -v clang++-16 || command -v clang++-15 || echo clang++)}
 mkdir -p "$out/corpus"
 "$compiler" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-  fuzz/parse_number_fuzz.cpp numeric/number_parse.cpp numeric/stop.cpp \
-  console/text.cpp console/text_screen.cpp console/keyboard.cpp console/key_decoder.cpp console/cp437.cpp \
+  fuzz/parse_number_fuzz.cpp numeric/number_parse.cpp base/stop.cpp base/text.cpp \
   -o "$out/parse_number_fuzz"
 # Seeds: the shapes the parser knows.
 for seed in "12" "  -1.5e3" "1 2 3" "&H1F" "&o17" "&17" "5%" "1E400%" "1D-2!" ".5#" "&HFFFF%" \

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

@@ -112,8 +112,5 @@ Text format_integer(std::int16_t n) {
 Text to_hex_text(std::int32_t v) { return radix_digits(v, 4); }
 Text to_octal_text(std::int32_t v) { return radix_digits(v, 3); }
 
-void write_number(TextScreen& screen, float x) { screen.write_text(format_number(x)); }
-void write_number_line(TextScreen& screen, float x) { screen.write_line(format_number(x)); }
-void write_integer_line(TextScreen& screen, std::int16_t n) { screen.write_line(format_integer(n)); }
 
 }  // namespace tally

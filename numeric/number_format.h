@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "console/text.h"
-#include "console/text_screen.h"
+#include "base/text.h"
 
 namespace tally {
 
@@ -14,10 +13,5 @@ Text format_number(float x);
 Text format_integer(std::int16_t n);
 Text to_hex_text(std::int32_t v);
 Text to_octal_text(std::int32_t v);
-
-// write_text / write_line of the display text, fit rule on the whole text.
-void write_number(TextScreen& screen, float x);
-void write_number_line(TextScreen& screen, float x);
-void write_integer_line(TextScreen& screen, std::int16_t n);
 
 }  // namespace tally

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

@@ -4,6 +4,7 @@
 
 #include "numeric/arithmetic.h"
 #include "numeric/number_format.h"
+#include "tool/screen_numbers.h"
 #include "tool/tool.h"
 
 namespace tally {

@@ -3,8 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "base/stop.h"
 #include "numeric/number_format.h"
-#include "numeric/stop.h"
+#include "tool/screen_numbers.h"
 #include "tool/tool.h"
 
 namespace tally {

@@ -2,7 +2,7 @@
 // TextScreen operations of the console.
 #pragma once
 
-#include "console/keyboard.h"
+#include "console/console.h"
 
 namespace tally {
 

@@ -1,6 +1,7 @@
 // The work area inside the blue frame, and the entry of the working number.
+#include "console/line_editor.h"
 #include "numeric/arithmetic.h"
-#include "numeric/line_editor.h"
+#include "tool/screen_numbers.h"
 #include "tool/tool.h"
 
 namespace tally {

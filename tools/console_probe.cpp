@@ -4,9 +4,8 @@
 //   q ends in order, e stops with "Overflow", b with a break, w waits idle.
 #include <cstdio>
 
-#include "console/keyboard.h"
+#include "console/program_end.h"
 #include "console/terminal_device.h"
-#include "numeric/stop.h"
 
 namespace {
 
@@ -70,9 +69,5 @@ void run(tally::Console& console) {
 int main() {
   tally::TerminalDevice terminal;
   tally::Console console(terminal, "PROBE");
-  try {
-    run(console);
-  } catch (const tally::ProgramStop& stop) {
-    return tally::finish_program(console, stop);
-  }
+  return tally::run_program(console, [&] { run(console); });
 }

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/graphics_display.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 namespace {

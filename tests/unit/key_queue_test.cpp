@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "console/keyboard.h"
+#include "console/console.h"
 #include "console/memory_device.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 namespace {

@@ -1,13 +1,15 @@
-#include "numeric/line_editor.h"
+#include "console/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "base/stop.h"
+#include "console/console.h"
 #include "console/memory_device.h"
-#include "numeric/stop.h"
+#include "console/program_end.h"
+#include "tool/screen_numbers.h"
 
 namespace tally {
 namespace {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "console/text_screen.h"
+#include "tool/screen_numbers.h"
 
 namespace tally {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "numeric/number_parse.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 namespace {

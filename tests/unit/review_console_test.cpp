@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/keyboard.h"
+#include "console/console.h"
 #include "console/memory_device.h"
 #include "tests/unit/screen_test_support.h"
 

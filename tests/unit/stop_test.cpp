@@ -1,9 +1,10 @@
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 #include <gtest/gtest.h>
 
-#include "console/keyboard.h"
+#include "console/console.h"
 #include "console/memory_device.h"
+#include "console/program_end.h"
 
 namespace tally {
 namespace {

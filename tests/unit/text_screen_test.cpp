@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 namespace {

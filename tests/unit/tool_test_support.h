@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/console.h"
 #include "console/memory_device.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 #include "tool/tool.h"
 
 namespace tally::testing {

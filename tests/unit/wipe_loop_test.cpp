@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "console/memory_device.h"
-#include "numeric/stop.h"
+#include "console/program_end.h"
+#include "base/stop.h"
 
 namespace tally {
 namespace {

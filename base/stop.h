@@ -1,11 +1,12 @@
 // The three ways a program ends: in order (end_program), on a run-time error
 // (error_stop) and on the break key during number entry (break_stop).
 //
-// None of them returns. Each throws a ProgramStop that main catches once and
-// hands to finish_program, which writes the stop lines, waits for a key where
-// a person is watching, gives the terminal back and yields the exit status.
-// Throwing keeps the library testable: a test catches the stop and looks at
-// what it carries.
+// None of them returns. Each throws a ProgramStop that the program's main
+// catches once (see console/program_end.h), which writes the stop lines,
+// waits for a key where a person is watching, gives the terminal back and
+// yields the exit status. Throwing keeps every layer testable: a test catches
+// the stop and looks at what it carries. This is the bottom layer's
+// vocabulary; it knows nothing of screens or terminals.
 #pragma once
 
 #include <source_location>
@@ -13,8 +14,6 @@
 #include <string_view>
 
 namespace tally {
-
-class Console;
 
 // Run-time error numbers and the messages shown for them.
 enum ErrorNumber : int {
@@ -53,10 +52,5 @@ std::string error_line(int error_number, std::string_view module_name, std::stri
 // Exit status of a stop: 0 for an orderly end, the error number for a
 // run-time error, 130 for a break (the shell's convention for an interrupt).
 int exit_status(const ProgramStop& stop);
-
-// The end sequence: stop lines, the "Hit any key" wait when both standard
-// input and output are the console, then restore_console. Returns the exit
-// status for main to return.
-int finish_program(Console& console, const ProgramStop& stop);
 
 }  // namespace tally

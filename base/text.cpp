@@ -1,6 +1,6 @@
-#include "console/text.h"
+#include "base/text.h"
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

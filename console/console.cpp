@@ -1,6 +1,6 @@
-#include "console/keyboard.h"
+#include "console/console.h"
 
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 

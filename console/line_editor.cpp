@@ -1,9 +1,8 @@
-#include "numeric/line_editor.h"
+#include "console/line_editor.h"
 
 #include <algorithm>
 
-#include "numeric/number_parse.h"
-#include "numeric/stop.h"
+#include "base/stop.h"
 
 namespace tally {
 
@@ -418,8 +417,5 @@ Text read_entry_line(Console& console, std::string_view prompt, std::source_loca
   }
 }
 
-double read_number_entry(Console& console, std::string_view prompt, std::source_location where) {
-  return parse_number(read_entry_line(console, prompt, where), where);
-}
 
 }  // namespace tally

@@ -1,12 +1,13 @@
-// Numeric line entry: the one-line editor, the one-item rule with its
-// "Redo from start" retry, and the number entry built on them.
+// Line entry: the one-line editor, and the one-item rule with its
+// "Redo from start" retry built on it. The number read from the line is the
+// caller's business (tool/screen_numbers.h).
 #pragma once
 
 #include <optional>
 #include <source_location>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/console.h"
 
 namespace tally {
 
@@ -94,9 +95,5 @@ std::optional<Text> single_item(std::string_view line);
 // through break_stop; the end of piped input is error 62.
 Text read_entry_line(Console& console, std::string_view prompt,
                      std::source_location where = std::source_location::current());
-
-// parse_number of read_entry_line.
-double read_number_entry(Console& console, std::string_view prompt,
-                         std::source_location where = std::source_location::current());
 
 }  // namespace tally

@@ -1,11 +1,7 @@
-#include "numeric/stop.h"
+#include "base/stop.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
-
-#include "console/keyboard.h"
 
 namespace tally {
 
@@ -23,13 +19,6 @@ constexpr ErrorText error_texts[] = {
     {type_mismatch, "Type mismatch"},
     {input_past_end, "Input past end of file"},
 };
-
-constexpr std::string_view hit_any_key = "Hit any key to return to system";
-constexpr std::string_view break_text = "*Break*";
-
-// The pause before the "Hit any key" wait, so that a key still held from
-// the moment of the stop does not dismiss the message unread.
-constexpr auto pause_before_wait = std::chrono::milliseconds(200);
 
 std::string_view file_name_of(std::string_view path) {
   const auto slash = path.find_last_of('/');
@@ -86,53 +75,6 @@ int exit_status(const ProgramStop& stop) {
     case StopKind::break_key: return 130;
   }
   return 0;
-}
-
-int finish_program(Console& console, const ProgramStop& stop) {
-  // On the console the stop lines land at the text cursor, keeping each
-  // cell's colours; otherwise they are plain bytes on standard output.
-  const bool on_screen = console.output_is_console();
-  TextScreen& screen = console.screen();
-  auto write = [&](std::string_view text) {
-    if (on_screen)
-      screen.write_plain(text);
-    else
-      console.write_standard_output(text);
-  };
-  auto line_end = [&] {
-    if (on_screen)
-      screen.plain_line_end();
-    else
-      console.write_standard_output("\r\n");
-  };
-
-  switch (stop.kind) {
-    case StopKind::run_time_error:
-      line_end();
-      write(error_line(stop.error_number, console.module_name(), stop.address));
-      line_end();
-      break;
-    case StopKind::break_key:
-      console.discard_keys();
-      write(break_text);
-      break;
-    case StopKind::orderly_end: break;
-  }
-
-  if (stop.kind != StopKind::orderly_end && console.input_is_console() &&
-      console.output_is_console()) {
-    line_end();
-    write(hit_any_key);
-    console.present();
-    std::this_thread::sleep_for(pause_before_wait);
-    console.discard_keys();
-    (void)console.wait_key();
-    line_end();
-  }
-
-  console.present();
-  console.restore_console();
-  return exit_status(stop);
 }
 
 }  // namespace tally

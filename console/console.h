@@ -8,16 +8,10 @@
 
 #include "console/console_device.h"
 #include "console/key_decoder.h"
+#include "console/pc_keys.h"
 #include "console/text_screen.h"
 
 namespace tally {
-
-// Key texts of keys without a character code: code 0 and the PC scan code.
-inline Text extended_key(int scan_code) {
-  Text key(1, '\0');
-  key.push_back(static_cast<char>(static_cast<unsigned char>(scan_code)));
-  return key;
-}
 
 class Console {
  public:

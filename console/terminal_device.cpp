@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "console/escape_sequences.h"
 #include "console/text_screen.h"
 
 namespace tally {
@@ -31,8 +32,11 @@ struct SignalState {
 SignalState signal_state;
 
 // Colours, line wrap, cursor shape and visibility back to normal, and the
-// cursor below the 25 rows, for a stop by signal.
-constexpr char emergency_restore[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[25;1H\r\n";
+// cursor below the 25 rows, for a stop by signal: the normal restore's
+// parts, joined before any signal can need them.
+constexpr std::string_view cursor_below_screen = "\x1b[25;1H";
+constexpr std::string_view emergency_restore =
+    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, cursor_below_screen, esc::CRLF>::text;
 
 void write_all(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -55,7 +59,7 @@ void give_terminal_back_from_signal() {
   const int saved_errno = errno;
   if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.original);
   if (signal_state.screen_fd >= 0)
-    write_all(signal_state.screen_fd, emergency_restore, sizeof emergency_restore - 1);
+    write_all(signal_state.screen_fd, emergency_restore.data(), emergency_restore.size());
   errno = saved_errno;
 }
 
@@ -296,7 +300,7 @@ void TerminalDevice::write_standard_output(std::string_view bytes) {
   write_all(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
-void TerminalDevice::bell() { send("\a"); }
+void TerminalDevice::bell() { send(esc::BEL); }
 
 void TerminalDevice::sound_tone(int frequency, double seconds) { tone_->play(frequency, seconds); }
 
@@ -304,7 +308,7 @@ void TerminalDevice::restore() {
   if (restored_) return;
   restored_ = true;
   if (screen_fd_ >= 0 && last_screen_ != nullptr) send(presenter_.restore_sequence(*last_screen_));
-  else if (screen_fd_ >= 0) send("\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h");
+  else if (screen_fd_ >= 0) send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
   // Cleared first so that a resume signal arriving now cannot put raw mode back.
   const bool had_settings = signal_state.have_settings;
   signal_state.have_settings = false;

@@ -3,48 +3,22 @@
 #include <cstdio>
 
 #include "console/cp437.h"
+#include "console/escape_sequences.h"
+#include "console/pc_colours.h"
 
 namespace tally {
 
 namespace {
 
-// The PC palette as 24-bit colours, for terminals that take them.
-constexpr unsigned pc_rgb[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// PC colours put red and blue the other way round from ANSI.
-constexpr int pc_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void append_number(std::string& out, int value) {
-  char digits[12];
-  const int length = std::snprintf(digits, sizeof digits, "%d", value);
-  out.append(digits, static_cast<std::size_t>(length));
-}
-
-void append_rgb(std::string& out, unsigned rgb) {
-  append_number(out, static_cast<int>((rgb >> 16) & 0xFF));
+void append_rgb(std::string& out, const Rgb& rgb) {
+  esc::append_number(out, rgb.red);
   out += ';';
-  append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
+  esc::append_number(out, rgb.green);
   out += ';';
-  append_number(out, static_cast<int>(rgb & 0xFF));
-}
-
-std::string cursor_position(int row, int column) {
-  std::string out = "\x1b[";
-  append_number(out, row);
-  out += ';';
-  append_number(out, column);
-  out += 'H';
-  return out;
+  esc::append_number(out, rgb.blue);
 }
 
 }  // namespace
-
-int pc_to_ansi_colour(int pc_colour) {
-  return pc_colour < 8 ? pc_to_ansi[pc_colour] : 8 + pc_to_ansi[pc_colour - 8];
-}
 
 std::string size_notice(TerminalSize size) {
   char text[160];
@@ -61,13 +35,9 @@ void TerminalPresenter::move_to(std::string& out, int row, int column) {
   if (at_row_ == row && at_column_ == column) return;
   if (at_row_ == row && at_column_ > 0 && column > at_column_) {
     // Forward on the same row: a short CUF beats a full position.
-    const int distance = column - at_column_;
-    std::string forward = "\x1b[";
-    if (distance > 1) append_number(forward, distance);
-    forward += 'C';
-    out += forward;
+    esc::CUF(out, column - at_column_);
   } else {
-    out += cursor_position(row, column);
+    esc::CUP(out, row, column);
   }
   at_row_ = row;
   at_column_ = column;
@@ -77,10 +47,11 @@ std::string TerminalPresenter::colour_parameter(int pc_colour, bool foreground) 
   std::string code;
   if (true_colour_) {
     code = foreground ? "38;2;" : "48;2;";
-    append_rgb(code, pc_rgb[pc_colour]);
+    append_rgb(code, pc_palette[pc_colour]);
   } else {
     const int ansi = pc_to_ansi_colour(pc_colour);
-    append_number(code, ansi < 8 ? (foreground ? 30 : 40) + ansi : (foreground ? 90 : 100) + ansi - 8);
+    esc::append_number(code, ansi < bright ? (foreground ? 30 : 40) + ansi
+                                           : (foreground ? 90 : 100) + ansi - bright);
   }
   return code;
 }
@@ -92,13 +63,11 @@ void TerminalPresenter::set_pen(std::string& out, const Cell& cell) {
     parameters += parameter;
   };
   const int blink = cell.blink ? 1 : 0;
-  if (pen_.blink != blink) add(blink ? "5" : "25");
+  if (pen_.blink != blink) add(std::string(blink ? esc::SGR_blink : esc::SGR_no_blink));
   if (pen_.foreground != cell.foreground) add(colour_parameter(cell.foreground, true));
   if (pen_.background != cell.background) add(colour_parameter(cell.background, false));
   if (parameters.empty()) return;
-  out += "\x1b[";
-  out += parameters;
-  out += 'm';
+  esc::SGR(out, parameters);
   pen_ = {cell.foreground, cell.background, blink};
 }
 
@@ -121,7 +90,10 @@ std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize siz
   std::string out;
   if (!size.fits()) {
     if (!notice_shown_) {
-      out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+      out += esc::SGR_reset;
+      out += esc::DECTCEM_hide;
+      out += esc::CUP_home;
+      out += esc::ED_all;
       out += size_notice(size);
       notice_shown_ = true;
       valid_ = false;
@@ -147,7 +119,10 @@ std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize siz
   if (full) {
     // No line wrap: a cell written in the last column must not move the
     // cursor on or scroll the terminal.
-    out += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+    out += esc::DECAWM_off;
+    out += esc::SGR_reset;
+    out += esc::CUP_home;
+    out += esc::ED_all;
     pen_ = {};
     at_row_ = 1;
     at_column_ = 1;
@@ -181,7 +156,7 @@ std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize siz
 
   // Keep a visible cursor from flashing across the screen while cells are sent.
   if (cells_changed && cursor_state_ > 0) {
-    out.insert(0, "\x1b[?25l");
+    out.insert(0, esc::DECTCEM_hide);
     cursor_state_ = 0;
   }
   render_cursor(out, screen);
@@ -191,7 +166,7 @@ std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize siz
 void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen) {
   if (!screen.cursor_visible()) {
     if (cursor_state_ != 0) {
-      out += "\x1b[?25l";
+      out += esc::DECTCEM_hide;
       cursor_state_ = 0;
     }
     return;
@@ -204,12 +179,12 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
       at_row_ == row && at_column_ == column)
     return;
   if (state != cursor_state_) {
-    if (cursor_state_ > 0) out += "\x1b[?25l";
+    if (cursor_state_ > 0) out += esc::DECTCEM_hide;
     // Steady underline for overwrite, steady block for insert.
-    out += state == 1 ? "\x1b[4 q" : "\x1b[2 q";
+    out += state == 1 ? esc::DECSCUSR_steady_underline : esc::DECSCUSR_steady_block;
   }
   move_to(out, row, column);
-  if (state != cursor_state_ || cursor_state_ <= 0) out += "\x1b[?25h";
+  if (state != cursor_state_ || cursor_state_ <= 0) out += esc::DECTCEM_show;
   cursor_state_ = state;
   cursor_row_ = row;
   cursor_column_ = column;
@@ -218,9 +193,9 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
 std::string TerminalPresenter::restore_sequence(const TextScreen& screen) const {
   const int column = screen.cursor_column() > screen_columns ? screen_columns
                                                              : screen.cursor_column();
-  std::string out = "\x1b[0m\x1b[?7h\x1b[0 q";
-  if (!notice_shown_) out += cursor_position(screen.cursor_row(), column);
-  out += "\x1b[?25h";
+  std::string out(esc::modes_to_defaults);
+  if (!notice_shown_) esc::CUP(out, screen.cursor_row(), column);
+  out += esc::DECTCEM_show;
   return out;
 }
 

@@ -63,9 +63,6 @@ class TerminalPresenter {
   int cursor_column_ = 0;
 };
 
-// PC colour number (0-15) to ANSI colour index (0-7 normal, 8-15 bright).
-int pc_to_ansi_colour(int pc_colour);
-
 // The notice shown instead of the screen on a terminal that is too small.
 std::string size_notice(TerminalSize size);
 

@@ -7,27 +7,16 @@
 #include <cstdint>
 #include <source_location>
 
+#include "console/pc_colours.h"
+
 namespace tally {
 
 inline constexpr int graphics_width = 640;
 inline constexpr int graphics_height = 200;
-inline constexpr int graphics_colours = 16;
+inline constexpr int graphics_colours = pc_colour_count;
 
-struct Rgb {
-  std::uint8_t red;
-  std::uint8_t green;
-  std::uint8_t blue;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// The fixed RGBI palette of the screen, by colour number. Colour 6 is brown
-// (the display's adjustment of dark yellow), not dark yellow.
-inline constexpr std::array<Rgb, graphics_colours> graphics_palette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
+// The fixed RGBI palette of the screen, by colour number: the PC's own.
+inline constexpr const std::array<Rgb, graphics_colours>& graphics_palette = pc_palette;
 
 class GraphicsScreen {
  public:

@@ -1,4 +1,5 @@
 #include "console/terminal_presenter.h"
+#include "console/pc_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,113 @@
+// Every control sequence the programs send to a terminal, by its mnemonic
+// (ECMA-48 and DEC names, as in xterm's ctlseqs). Only forms that xterm,
+// VTE, kitty, tmux, libvterm and the Linux console all read the same way.
+// Fixed sequences are constants; the ones with parameters are appended by
+// the functions below, which allocate nothing beyond the output string.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tally::esc {
+
+inline constexpr std::string_view CSI = "\x1b[";
+inline constexpr std::string_view BEL = "\a";
+inline constexpr std::string_view CRLF = "\r\n";
+
+// SGR 0: default colours and attributes.
+inline constexpr std::string_view SGR_reset = "\x1b[0m";
+// SGR parameters for blink on and off.
+inline constexpr std::string_view SGR_blink = "5";
+inline constexpr std::string_view SGR_no_blink = "25";
+
+// DECAWM: line wrap. Off while the screen is drawn, so that a cell written
+// in the last column neither moves the cursor on nor scrolls.
+inline constexpr std::string_view DECAWM_on = "\x1b[?7h";
+inline constexpr std::string_view DECAWM_off = "\x1b[?7l";
+
+// DECTCEM: the text cursor shown or hidden.
+inline constexpr std::string_view DECTCEM_show = "\x1b[?25h";
+inline constexpr std::string_view DECTCEM_hide = "\x1b[?25l";
+
+// DECSCUSR: the cursor's shape.
+inline constexpr std::string_view DECSCUSR_default = "\x1b[0 q";
+inline constexpr std::string_view DECSCUSR_steady_block = "\x1b[2 q";
+inline constexpr std::string_view DECSCUSR_steady_underline = "\x1b[4 q";
+
+// CUP without parameters: the cursor to the top-left cell.
+inline constexpr std::string_view CUP_home = "\x1b[H";
+// ED 2: erase the whole display, in the current background colour.
+inline constexpr std::string_view ED_all = "\x1b[2J";
+// EL 0: erase from the cursor to the end of the line.
+inline constexpr std::string_view EL_to_end = "\x1b[K";
+
+// The parts of a sequence joined at compile time, for texts that signal
+// handlers send: built from the same constants as the normal forms.
+template <const std::string_view&... parts>
+struct Joined {
+  static constexpr std::size_t size = (parts.size() + ... + 0);
+  static constexpr std::array<char, size> bytes = [] {
+    std::array<char, size> joined{};
+    std::size_t at = 0;
+    ((void)[&] {
+       for (const char byte : parts) joined[at++] = byte;
+     }(),
+     ...);
+    return joined;
+  }();
+  static constexpr std::string_view text{bytes.data(), size};
+};
+
+// What every way out sends first: colours, line wrap and cursor shape back
+// to the terminal's defaults.
+inline constexpr std::string_view modes_to_defaults =
+    Joined<SGR_reset, DECAWM_on, DECSCUSR_default>::text;
+
+inline void append_number(std::string& out, int value) {
+  char digits[12];
+  int length = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) out += '-';
+  while (length > 0) out += digits[--length];
+}
+
+// CUP: the cursor to (row, column), both from 1.
+inline void CUP(std::string& out, int row, int column) {
+  out += CSI;
+  append_number(out, row);
+  out += ';';
+  append_number(out, column);
+  out += 'H';
+}
+
+// A sequence of one count parameter, left out when it is 1 (the default).
+inline void counted(std::string& out, int count, char final_byte) {
+  out += CSI;
+  if (count != 1) append_number(out, count);
+  out += final_byte;
+}
+// CUF, CUB, CUU, CUD: the cursor forward, back, up, down by n.
+inline void CUF(std::string& out, int n) { counted(out, n, 'C'); }
+inline void CUB(std::string& out, int n) { counted(out, n, 'D'); }
+inline void CUU(std::string& out, int n) { counted(out, n, 'A'); }
+inline void CUD(std::string& out, int n) { counted(out, n, 'B'); }
+// ECH: erase n cells from the cursor, in the current background colour.
+inline void ECH(std::string& out, int n) { counted(out, n, 'X'); }
+// SU, SD: scroll the display up or down by n lines.
+inline void SU(std::string& out, int n) { counted(out, n, 'S'); }
+inline void SD(std::string& out, int n) { counted(out, n, 'T'); }
+
+// SGR with its parameters already joined by ';'.
+inline void SGR(std::string& out, std::string_view parameters) {
+  out += CSI;
+  out += parameters;
+  out += 'm';
+}
+
+}  // namespace tally::esc

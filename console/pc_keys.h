@@ -15,13 +15,17 @@ enum ScanCode : int {
   // Alt with a letter or a key of the number row: each row's codes run on
   // from its first key (Alt+Q is 16, Alt+A 30, Alt+Z 44, Alt+1 120).
   scan_alt_q = 16,
+  scan_alt_o = 24,
   scan_alt_p = 25,
   scan_alt_a = 30,
   scan_alt_l = 38,
   scan_alt_z = 44,
   scan_alt_m = 50,
   scan_alt_1 = 120,
-  scan_alt_equals = 131,  // the last key of the number row
+  scan_alt_9 = 128,
+  scan_alt_0 = 129,
+  scan_alt_minus = 130,
+  scan_alt_equals = 131,
 
   scan_f1 = 59, scan_f2, scan_f3, scan_f4, scan_f5, scan_f6, scan_f7, scan_f8, scan_f9, scan_f10,
   scan_home = 71,

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/memory_device.h"
 #include "console/line_editor.h"
+#include "console/memory_device.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "base/stop.h"
 #include "console/key_decoder.h"
 #include "console/pc_keys.h"
 #include "console/sdl_quiet.h"
-#include "base/stop.h"
 
 namespace tally {
 

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/screen_test_support.h"
-
 #include <functional>
 
 #include "base/stop.h"
 #include "console/pc_colours.h"
+#include "tests/unit/screen_test_support.h"
 
 namespace tally {
 namespace {
@@ -277,6 +276,16 @@ TEST(TextScreen, RevisionMovesOnlyWhenSomethingVisibleChanges) {
   screen.move_cursor(2, 11, 0);
   screen.write_text(" [A]lgebra");
   EXPECT_NE(screen.revision(), drawn);
+}
+
+TEST(TextScreen, MoveCursorWithVisibilityOneShowsAnUnderline) {
+  TextScreen screen = working_screen();
+  // Whatever shape the cursor was last shown in (the line editor's insert
+  // mode shows the lower half of the cell), visibility 1 shows an underline.
+  screen.set_cursor_shape(CursorShape::half_block);
+  screen.move_cursor(5, 10, 1);
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_EQ(screen.cursor_shape(), CursorShape::underline);
 }
 
 }  // namespace

@@ -154,8 +154,9 @@ std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize siz
   valid_ = true;
   const bool cells_changed = out.size() > frame_start || full;
 
-  // Keep a visible cursor from flashing across the screen while cells are sent.
-  if (cells_changed && cursor_state_ > 0) {
+  // Keep a visible (or unknown) cursor from flashing across the screen while
+  // cells are sent.
+  if (cells_changed && cursor_state_ != 0) {
     out.insert(0, esc::DECTCEM_hide);
     cursor_state_ = 0;
   }

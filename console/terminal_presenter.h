@@ -28,8 +28,13 @@ class TerminalPresenter {
   std::string render(const TextScreen& screen, TerminalSize size);
 
   // Forget what the terminal shows: the next render clears it and paints
-  // everything (after a resize, a return from suspension, the first paint).
-  void invalidate() { valid_ = false; }
+  // everything (after a resize, a return from suspension, the first paint),
+  // the cursor's visibility and shape included: whoever had the terminal
+  // meanwhile may have shown it.
+  void invalidate() {
+    valid_ = false;
+    cursor_state_ = -1;
+  }
 
   // What to send when the program ends: colours, line wrap, cursor shape
   // and visibility back to the terminal's defaults, the cursor at the

@@ -102,16 +102,29 @@ inline ShownScreen expected_screen(const TextScreen& screen) {
 }
 
 // The screen tm4 shows once it has taken every key, on the in-memory console:
-// the model at the moment the keys run out (the program then ends in order,
-// or, in the middle of an entry, on the end of input).
+// the frame it last presented before the keys ran out, which is what a
+// terminal shows while the program waits for more (the end of the keys
+// then ends it, in order or on the end of input).
 struct MemorySession {
   TextScreen screen;
   std::optional<ProgramStop> stop;  // how the keys ran out
 };
 
-inline MemorySession run_in_memory(const std::string& keys) {
-  MemoryDevice device(true, true);
-  device.type(keys);
+class PresentedScreen : public MemoryDevice {
+ public:
+  PresentedScreen() : MemoryDevice(true, true) {}
+  void present(const TextScreen& screen) override {
+    MemoryDevice::present(screen);
+    last = screen;
+  }
+  TextScreen last;
+};
+
+// Each piece of keys arrives once the program waits for input, as keys
+// typed by someone who watches the screen do.
+inline MemorySession run_in_memory(const std::vector<std::string>& pieces) {
+  PresentedScreen device;
+  for (const std::string& piece : pieces) device.type_when_waited(piece);
   device.end_input_after_script();
   Console console(device, "TM4     ");
   Tool tool(console);
@@ -121,7 +134,7 @@ inline MemorySession run_in_memory(const std::string& keys) {
   } catch (const ProgramStop& stop) {
     session.stop = stop;
   }
-  session.screen = console.screen();
+  session.screen = device.last;
   return session;
 }
 

@@ -108,6 +108,7 @@ inline ShownScreen expected_screen(const TextScreen& screen) {
 struct MemorySession {
   TextScreen screen;
   std::optional<ProgramStop> stop;  // how the keys ran out
+  int tones = 0;
 };
 
 class PresentedScreen : public MemoryDevice {
@@ -135,6 +136,7 @@ inline MemorySession run_in_memory(const std::vector<std::string>& pieces) {
     session.stop = stop;
   }
   session.screen = device.last;
+  session.tones = static_cast<int>(device.tones().size());
   return session;
 }
 

@@ -4,7 +4,7 @@
 # (default: all of them) from its seed corpus in fuzz/corpus/, side by side.
 #   fuzz/run.sh [seconds] [target...]       each target for that long (default 60)
 #   FUZZ_RUNS=10000000 fuzz/run.sh 0 tool   a number of executions instead
-#   FUZZ_WORKERS=2                          processes per target, sharing its
+#   FUZZ_WORKERS=2 ...                      processes per target, sharing its
 #                                           corpus (FUZZ_RUNS is their total)
 # Needs a clang with std::source_location (15 or later; Debian: clang-16
 # libclang-rt-16-dev). The growing corpora, the logs and any crash input stay
@@ -55,16 +55,21 @@ for target in $targets; do
 done
 
 status=0
+passed=0
+failed=0
 for entry in $pids; do
   pid=${entry%%:*}
   run=${entry#*:}
   if wait "$pid"; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$run.log")
     echo "fuzz: $run passed, $runs executions"
+    passed=$((passed + 1))
   else
     echo "fuzz: $run FAILED; see $out/$run.log and $out/artifacts/${run%.*}/" >&2
     tail -n 40 "$out/$run.log" >&2
     status=1
+    failed=$((failed + 1))
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status

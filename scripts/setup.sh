@@ -4,7 +4,8 @@ set -eu
 
 packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libvterm-dev xvfb x11-apps"
+  libsdl2-dev libvterm-dev xvfb x11-apps \
+  clang-16 libclang-rt-16-dev tmux"
 
 missing=""
 for package in $packages; do

@@ -99,16 +99,23 @@ TEST(TerminalPresenter, ControlCodesInCellsNeverGoOutRaw) {
 }
 
 TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
-  TerminalPresenter presenter;
-  TextScreen screen = working_screen();
-  (void)presenter.render(screen, {});
-  const std::string notice = presenter.render(screen, {24, 80});
-  EXPECT_NE(notice.find("80 x 25"), std::string::npos);
-  EXPECT_NE(notice.find("80 x 24"), std::string::npos);
-  EXPECT_EQ(presenter.render(screen, {24, 80}), "");
-  const std::string repaint = presenter.render(screen, {30, 100});
-  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
-  EXPECT_GE(repaint.size(), 2000u);
+  // One row or one column short of 80 x 24, the size the screen needs at least.
+  for (const TerminalSize small : {TerminalSize{23, 80}, TerminalSize{24, 79}}) {
+    TerminalPresenter presenter;
+    TextScreen screen = working_screen();
+    (void)presenter.render(screen, {});
+    const std::string notice = presenter.render(screen, small);
+    const std::string found =
+        std::to_string(small.columns) + " x " + std::to_string(small.rows);
+    EXPECT_NE(notice.find("80 x 24"), std::string::npos) << found;
+    EXPECT_NE(notice.find(found), std::string::npos) << found;
+    EXPECT_TRUE(presenter.notice_shown()) << found;
+    EXPECT_EQ(presenter.render(screen, small), "") << found;
+    const std::string repaint = presenter.render(screen, {30, 100});
+    EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos) << found;
+    EXPECT_GE(repaint.size(), 2000u) << found;
+    EXPECT_FALSE(presenter.notice_shown()) << found;
+  }
 }
 
 TEST(TerminalPresenter, TrueColourSendsThePcPalette) {

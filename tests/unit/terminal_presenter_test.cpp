@@ -118,6 +118,121 @@ TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
   }
 }
 
+// On 24 rows the terminal shows rows 2 to 25 while row 25 holds something
+// visible or the cursor stands on it, rows 1 to 24 otherwise; a terminal of
+// 25 rows or more always shows them all from row 1.
+TEST(TerminalView, FirstRowShownFollowsRow25AndTheCursor) {
+  const struct {
+    const char* what;
+    TerminalSize size;
+    void (*change)(TextScreen&);
+    int first_row;
+  } cases[] = {
+      {"blank row 25", {24, 80}, [](TextScreen&) {}, 1},
+      {"text on row 25", {24, 80},
+       [](TextScreen& s) {
+         s.move_cursor(25, 80, 0);
+         s.write_text("x");
+         s.move_cursor(10, 1, 0);
+       },
+       2},
+      {"a blank in red on row 25", {24, 80},
+       [](TextScreen& s) {
+         s.set_colours(white, red);
+         s.move_cursor(25, 40, 0);
+         s.write_text(" ");
+         s.move_cursor(10, 1, 0);
+       },
+       2},
+      {"blanks of another foreground on row 25", {24, 80},
+       [](TextScreen& s) {
+         s.set_colours(yellow, black);
+         s.move_cursor(25, 1, 0);
+         s.write_text("   ");
+         s.move_cursor(10, 1, 0);
+       },
+       1},
+      {"codes 0 and 255 show as blanks", {24, 80},
+       [](TextScreen& s) {
+         s.move_cursor(25, 1, 0);
+         s.write_text(Text("\0\xFF", 2));
+         s.move_cursor(10, 1, 0);
+       },
+       1},
+      {"hidden cursor on row 25", {24, 80}, [](TextScreen& s) { s.move_cursor(25, 1, 0); }, 2},
+      {"shown cursor on row 25", {24, 80}, [](TextScreen& s) { s.move_cursor(25, 5, 1); }, 2},
+      {"shown cursor on row 1 with text on row 25", {24, 80},
+       [](TextScreen& s) {
+         s.move_cursor(25, 1, 0);
+         s.write_text("x");
+         s.move_cursor(1, 1, 1);
+       },
+       1},
+      {"hidden cursor on row 1 with text on row 25", {24, 80},
+       [](TextScreen& s) {
+         s.move_cursor(25, 1, 0);
+         s.write_text("x");
+         s.move_cursor(1, 1, 0);
+       },
+       2},
+      {"wider, 24 rows", {24, 132},
+       [](TextScreen& s) {
+         s.move_cursor(25, 1, 0);
+         s.write_text("x");
+       },
+       2},
+      {"25 rows, text on row 25", {25, 80},
+       [](TextScreen& s) {
+         s.move_cursor(25, 1, 0);
+         s.write_text("x");
+       },
+       1},
+      {"taller, cursor on row 25", {40, 100}, [](TextScreen& s) { s.move_cursor(25, 1, 1); }, 1},
+  };
+  for (const auto& c : cases) {
+    TextScreen screen = working_screen();
+    screen.move_cursor(10, 1, 0);
+    c.change(screen);
+    EXPECT_EQ(view_first_row(screen, c.size, screen.cursor_visible()), c.first_row) << c.what;
+  }
+  // At the program's end the cursor is shown wherever it is.
+  TextScreen screen = working_screen();
+  screen.move_cursor(25, 1, 0);
+  screen.write_text("x");
+  screen.move_cursor(1, 1, 0);
+  EXPECT_EQ(view_first_row(screen, {24, 80}, true), 1);
+}
+
+TEST(TerminalView, NoticeLinesFitTheTerminal) {
+  const TerminalSize sizes[] = {{20, 60}, {30, 79}, {10, 50}, {22, 70}, {23, 80},
+                                {3, 20},  {2, 12},  {1, 8},   {1, 3},   {24, 1}};
+  for (const TerminalSize size : sizes) {
+    const std::vector<std::string> lines = size_notice_lines(size);
+    const std::string found = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    ASSERT_FALSE(lines.empty()) << found;
+    EXPECT_LE(static_cast<int>(lines.size()), size.rows) << found;
+    std::string all;
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), size.columns) << found << ": " << line;
+      all += line + '\n';
+      joined += line;
+    }
+    // Wide enough for a sentence: the size it needs and the size it has,
+    // each whole on one line.
+    if (size.columns >= 20 && size.rows >= 2) {
+      EXPECT_NE(all.find("80 x 24"), std::string::npos) << all;
+      EXPECT_NE(all.find(found), std::string::npos) << all;
+    } else {
+      // The size it needs in its short form, or as much of it as fits.
+      const std::string needed = "80x24";
+      EXPECT_TRUE(joined.find(needed) != std::string::npos ||
+                  needed.compare(0, joined.size(), joined) == 0)
+          << all;
+    }
+  }
+}
+
 TEST(TerminalPresenter, TrueColourSendsThePcPalette) {
   TerminalPresenter presenter(true);
   TextScreen screen = working_screen();

@@ -164,17 +164,14 @@ std::string TerminalPresenter::render_notice(TerminalSize size) {
   return out;
 }
 
-void TerminalPresenter::scroll_view(std::string& out, int first_row, int terminal_rows) {
+void TerminalPresenter::scroll_view(std::string& out, const TextScreen& screen, int first_row,
+                                    int terminal_rows) {
   auto row_start = [&](int terminal_row) {
     return shown_.begin() + (terminal_row - 1) * screen_columns;
   };
-  // The row that comes into view is erased in the current background.
-  Cell erased = unknown_cell;
-  if (pen_.background >= 0)
-    erased = Cell{' ', static_cast<std::uint8_t>(pen_.foreground),
-                  static_cast<std::uint8_t>(pen_.background), false};
   // A line feed on the bottom row and a reverse line feed on the top row
   // scroll on every terminal (SU and SD do not on the Linux console).
+  int new_row = 0;
   if (first_row > first_row_) {
     if (at_row_ != terminal_rows) {
       esc::CUP(out, terminal_rows, 1);
@@ -186,7 +183,7 @@ void TerminalPresenter::scroll_view(std::string& out, int first_row, int termina
     if (at_column_ != 1) at_column_ = 0;
     at_row_ = terminal_rows;
     std::move(row_start(2), row_start(terminal_rows + 1), row_start(1));
-    std::fill(row_start(terminal_rows), row_start(terminal_rows + 1), erased);
+    new_row = terminal_rows;
   } else {
     if (at_row_ != 1) {
       out += esc::CUP_home;
@@ -195,9 +192,24 @@ void TerminalPresenter::scroll_view(std::string& out, int first_row, int termina
     out += esc::RI;
     at_row_ = 1;
     std::move_backward(row_start(1), row_start(terminal_rows), row_start(terminal_rows + 1));
-    std::fill(row_start(1), row_start(2), erased);
+    new_row = 1;
   }
   first_row_ = first_row;
+  // The row that comes into view is erased in the current background. A
+  // blank of that background looks the same whatever its foreground, so it
+  // is taken as the screen's own cell and not sent again.
+  const int screen_row = new_row + first_row_ - 1;
+  for (int column = 1; column <= screen_columns; ++column) {
+    const Cell& cell = screen.cell(screen_row, column);
+    Cell& erased = shown_[static_cast<std::size_t>((new_row - 1) * screen_columns + column - 1)];
+    if (pen_.background < 0)
+      erased = unknown_cell;
+    else if (shows_blank(cell.code) && !cell.blink && cell.background == pen_.background)
+      erased = cell;
+    else
+      erased = Cell{' ', static_cast<std::uint8_t>(pen_.foreground),
+                    static_cast<std::uint8_t>(pen_.background), false};
+  }
 }
 
 std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSize size,
@@ -238,7 +250,7 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     first_row_ = first_row;
   }
   const std::size_t frame_start = out.size();
-  if (first_row != first_row_) scroll_view(out, first_row, terminal_rows);
+  if (first_row != first_row_) scroll_view(out, screen, first_row, terminal_rows);
   // Terminal row `row` shows screen row `row + shift`.
   const int shift = first_row_ - 1;
   for (int row = 1; row <= terminal_rows; ++row) {

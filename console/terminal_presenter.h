@@ -74,7 +74,9 @@ class TerminalPresenter {
   void put_cell(std::string& out, int row, int column, const Cell& cell);
   void render_cursor(std::string& out, const TextScreen& screen);
   std::string render_view(const TextScreen& screen, TerminalSize size, bool cursor_shown);
-  void scroll_view(std::string& out, int first_row, int terminal_rows);
+  // Moves the terminal's picture to show the screen from first_row, with the
+  // terminal's own scrolling; the copy of what it shows moves with it.
+  void scroll_view(std::string& out, const TextScreen& screen, int first_row, int terminal_rows);
   std::string render_notice(TerminalSize size);
 
   bool true_colour_;

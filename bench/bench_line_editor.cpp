@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/memory_device.h"
 #include "console/line_editor.h"
+#include "console/memory_device.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ void OneKeyAtATime(benchmark::State& state) {
 BENCHMARK(OneKeyAtATime);
 
 void EditingAFullLine(benchmark::State& state) {
-  const std::string keys[] = {extended_key(71), extended_key(82), "9", extended_key(83),
-                              extended_key(75), extended_key(79)};
+  const std::string keys[] = {extended_key(tally::scan_home), extended_key(tally::scan_insert), "9", extended_key(tally::scan_delete),
+                              extended_key(tally::scan_left), extended_key(tally::scan_end)};
   MemoryDevice device;
   Console console(device, "TM4     ");
   prepare(console);

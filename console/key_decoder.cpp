@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/console.h"
+#include "console/pc_keys.h"
 
 namespace tally {
 namespace {
@@ -30,29 +30,29 @@ struct PcKeyCodes {
 
 // clang-format off
 constexpr std::array<PcKeyCodes, 23> pc_key_codes = {{
-    {PcKey::up,        72,  72, 141, 152},
-    {PcKey::down,      80,  80, 145, 160},
-    {PcKey::left,      75,  75, 115, 155},
-    {PcKey::right,     77,  77, 116, 157},
-    {PcKey::home,      71,  71, 119, 151},
-    {PcKey::end,       79,  79, 117, 159},
-    {PcKey::page_up,   73,  73, 132, 153},
-    {PcKey::page_down, 81,  81, 118, 161},
-    {PcKey::insert,    82,  82, 146, 162},
-    {PcKey::del,       83,  83, 147, 163},
-    {PcKey::f1,        59,  84,  94, 104},
-    {PcKey::f2,        60,  85,  95, 105},
-    {PcKey::f3,        61,  86,  96, 106},
-    {PcKey::f4,        62,  87,  97, 107},
-    {PcKey::f5,        63,  88,  98, 108},
-    {PcKey::f6,        64,  89,  99, 109},
-    {PcKey::f7,        65,  90, 100, 110},
-    {PcKey::f8,        66,  91, 101, 111},
-    {PcKey::f9,        67,  92, 102, 112},
-    {PcKey::f10,       68,  93, 103, 113},
-    {PcKey::f11,      133, 135, 137, 139},
-    {PcKey::f12,      134, 136, 138, 140},
-    {PcKey::back_tab,  15,  15,  15,  15},
+    {PcKey::up,        scan_up,        scan_up,        scan_ctrl_up,        scan_alt_up},
+    {PcKey::down,      scan_down,      scan_down,      scan_ctrl_down,      scan_alt_down},
+    {PcKey::left,      scan_left,      scan_left,      scan_ctrl_left,      scan_alt_left},
+    {PcKey::right,     scan_right,     scan_right,     scan_ctrl_right,     scan_alt_right},
+    {PcKey::home,      scan_home,      scan_home,      scan_ctrl_home,      scan_alt_home},
+    {PcKey::end,       scan_end,       scan_end,       scan_ctrl_end,       scan_alt_end},
+    {PcKey::page_up,   scan_page_up,   scan_page_up,   scan_ctrl_page_up,   scan_alt_page_up},
+    {PcKey::page_down, scan_page_down, scan_page_down, scan_ctrl_page_down, scan_alt_page_down},
+    {PcKey::insert,    scan_insert,    scan_insert,    scan_ctrl_insert,    scan_alt_insert},
+    {PcKey::del,       scan_delete,    scan_delete,    scan_ctrl_delete,    scan_alt_delete},
+    {PcKey::f1,        scan_f1,        scan_shift_f1,  scan_ctrl_f1,        scan_alt_f1},
+    {PcKey::f2,        scan_f2,        scan_shift_f2,  scan_ctrl_f2,        scan_alt_f2},
+    {PcKey::f3,        scan_f3,        scan_shift_f3,  scan_ctrl_f3,        scan_alt_f3},
+    {PcKey::f4,        scan_f4,        scan_shift_f4,  scan_ctrl_f4,        scan_alt_f4},
+    {PcKey::f5,        scan_f5,        scan_shift_f5,  scan_ctrl_f5,        scan_alt_f5},
+    {PcKey::f6,        scan_f6,        scan_shift_f6,  scan_ctrl_f6,        scan_alt_f6},
+    {PcKey::f7,        scan_f7,        scan_shift_f7,  scan_ctrl_f7,        scan_alt_f7},
+    {PcKey::f8,        scan_f8,        scan_shift_f8,  scan_ctrl_f8,        scan_alt_f8},
+    {PcKey::f9,        scan_f9,        scan_shift_f9,  scan_ctrl_f9,        scan_alt_f9},
+    {PcKey::f10,       scan_f10,       scan_shift_f10, scan_ctrl_f10,       scan_alt_f10},
+    {PcKey::f11,       scan_f11,       scan_shift_f11, scan_ctrl_f11,       scan_alt_f11},
+    {PcKey::f12,       scan_f12,       scan_shift_f12, scan_ctrl_f12,       scan_alt_f12},
+    {PcKey::back_tab,  scan_back_tab,  scan_back_tab,  scan_back_tab,       scan_back_tab},
 }};
 // clang-format on
 
@@ -146,16 +146,14 @@ struct KeyRow {
   int first_scan_code;
 };
 constexpr KeyRow alt_key_rows[] = {
-    {"qwertyuiop", 16},
-    {"asdfghjkl", 30},
-    {"zxcvbnm", 44},
-    {"1234567890-=", 120},
+    {"qwertyuiop", scan_alt_q},
+    {"asdfghjkl", scan_alt_a},
+    {"zxcvbnm", scan_alt_z},
+    {"1234567890-=", scan_alt_1},
 };
 
-constexpr char escape = '\x1b';
-constexpr char delete_byte = '\x7f';
-constexpr int backspace = 8;
-constexpr int ctrl_2_scan_code = 3;
+constexpr char escape = code_escape;
+constexpr char delete_byte = code_delete;
 // Longer than any key sequence: such a thing is garbage, however it ends.
 constexpr std::size_t max_sequence_length = 32;
 
@@ -352,7 +350,7 @@ Step decode_escape(std::string_view in, std::size_t start, std::deque<Text>& key
     return {2};
   }
   // Escape itself; what follows is decoded on its own.
-  keys.push_back(char_text(27));
+  keys.push_back(char_text(code_escape));
   return {1};
 }
 
@@ -397,10 +395,10 @@ Step decode_one(std::string_view in, std::size_t start, std::deque<Text>& keys) 
   if (byte == escape) return decode_escape(in, start, keys);
   if (static_cast<unsigned char>(byte) >= 0x80) return decode_utf8(in, start, keys);
   if (byte == '\0') {
-    keys.push_back(extended_key(ctrl_2_scan_code));
+    keys.push_back(extended_key(scan_ctrl_2));
   } else if (byte == delete_byte) {
     // The Backspace key of most terminals.
-    keys.push_back(char_text(backspace));
+    keys.push_back(char_text(code_backspace));
   } else {
     keys.push_back(Text(1, byte));
   }
@@ -447,9 +445,11 @@ void KeyDecoder::feed(std::string_view bytes, std::deque<Text>& keys) {
 }
 
 void KeyDecoder::flush(std::deque<Text>& keys) {
-  if (pending_ == "\x1b") keys.push_back(char_text(27));
+  const bool lone_escape = pending_.size() == 1 && pending_[0] == escape;
   // ESC O with nothing after it was Alt+O after all.
-  if (pending_ == "\x1bO") keys.push_back(extended_key(*alt_scan_code('O')));
+  const bool escape_o = pending_.size() == 2 && pending_[0] == escape && pending_[1] == 'O';
+  if (lone_escape) keys.push_back(char_text(code_escape));
+  if (escape_o) keys.push_back(extended_key(*alt_scan_code('O')));
   pending_.clear();
   discarding_sequence_ = false;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/stop.h"
+#include "console/pc_keys.h"
 
 namespace tally {
 
@@ -39,64 +40,64 @@ struct KeyBinding {
 
 // Keys with a character code. Codes not listed (0) do nothing.
 constexpr KeyBinding character_keys[] = {
-    {1, 1, EditAction::type_character, false},   // Ctrl+A
-    {2, 2, EditAction::word_left, true},         // Ctrl+B
-    {3, 3, EditAction::break_entry, false},      // Ctrl+C
-    {4, 4, EditAction::type_character, false},   // Ctrl+D
-    {5, 5, EditAction::delete_to_end, true},     // Ctrl+E
-    {6, 6, EditAction::word_right, true},        // Ctrl+F
-    {7, 7, EditAction::bell, false},             // Ctrl+G
-    {8, 8, EditAction::backspace, false},        // Backspace
-    {9, 9, EditAction::tab, false},              // Tab
-    {10, 10, EditAction::nothing, true},         // Ctrl+J, Ctrl+Enter
-    {11, 11, EditAction::home, true},            // Ctrl+K
-    {12, 12, EditAction::bell, false},           // Ctrl+L
-    {13, 13, EditAction::accept_line, true},     // Enter
-    {14, 14, EditAction::end, true},             // Ctrl+N
-    {15, 17, EditAction::type_character, false}, // Ctrl+O to Ctrl+Q
-    {18, 18, EditAction::toggle_insert, false},  // Ctrl+R
-    {19, 19, EditAction::type_character, false}, // Ctrl+S
-    {20, 20, EditAction::nothing, false},        // Ctrl+T
-    {21, 21, EditAction::delete_line, true},     // Ctrl+U
-    {22, 26, EditAction::type_character, false}, // Ctrl+V to Ctrl+Z
-    {27, 27, EditAction::delete_line, true},     // Escape
-    {28, 28, EditAction::right, true},           // Ctrl+Backslash
-    {29, 29, EditAction::left, true},            // Ctrl+]
-    {30, 31, EditAction::bell, false},           // Ctrl+6, Ctrl+minus
-    {32, 126, EditAction::type_character, false},
-    {127, 127, EditAction::type_character, false},  // Ctrl+Backspace
-    {128, 255, EditAction::type_character, false},
+    {code_ctrl_a, code_ctrl_a, EditAction::type_character, false},
+    {code_ctrl_b, code_ctrl_b, EditAction::word_left, true},
+    {code_ctrl_c, code_ctrl_c, EditAction::break_entry, false},
+    {code_ctrl_d, code_ctrl_d, EditAction::type_character, false},
+    {code_ctrl_e, code_ctrl_e, EditAction::delete_to_end, true},
+    {code_ctrl_f, code_ctrl_f, EditAction::word_right, true},
+    {code_bell, code_bell, EditAction::bell, false},
+    {code_backspace, code_backspace, EditAction::backspace, false},
+    {code_tab, code_tab, EditAction::tab, false},
+    {code_line_feed, code_line_feed, EditAction::nothing, true},
+    {code_ctrl_k, code_ctrl_k, EditAction::home, true},
+    {code_ctrl_l, code_ctrl_l, EditAction::bell, false},
+    {code_enter, code_enter, EditAction::accept_line, true},
+    {code_ctrl_n, code_ctrl_n, EditAction::end, true},
+    {code_ctrl_o, code_ctrl_q, EditAction::type_character, false},
+    {code_ctrl_r, code_ctrl_r, EditAction::toggle_insert, false},
+    {code_ctrl_s, code_ctrl_s, EditAction::type_character, false},
+    {code_ctrl_t, code_ctrl_t, EditAction::nothing, false},
+    {code_ctrl_u, code_ctrl_u, EditAction::delete_line, true},
+    {code_ctrl_v, code_ctrl_z, EditAction::type_character, false},
+    {code_escape, code_escape, EditAction::delete_line, true},
+    {code_ctrl_backslash, code_ctrl_backslash, EditAction::right, true},
+    {code_ctrl_close_bracket, code_ctrl_close_bracket, EditAction::left, true},
+    {code_ctrl_6, code_ctrl_minus, EditAction::bell, false},
+    {code_space, code_tilde, EditAction::type_character, false},
+    {code_delete, code_delete, EditAction::type_character, false},
+    {code_delete + 1, code_last, EditAction::type_character, false},
 };
 
 // Keys with an extended code (code 0, then the PC scan code). Codes not
 // listed are ignored without a bell.
 constexpr KeyBinding extended_keys[] = {
-    {3, 3, EditAction::bell, false},      // Ctrl+2
-    {15, 15, EditAction::bell, false},    // Shift+Tab
-    {16, 25, EditAction::bell, false},    // Alt with Q to P
-    {30, 38, EditAction::bell, false},    // Alt with A to L
-    {44, 50, EditAction::bell, false},    // Alt with Z to M
-    {59, 68, EditAction::nothing, false}, // F1 to F10
-    {71, 71, EditAction::home, true},
-    {72, 72, EditAction::bell, false},    // Up
-    {73, 73, EditAction::bell, false},    // Page Up
-    {75, 75, EditAction::left, true},
-    {77, 77, EditAction::right, true},
-    {79, 79, EditAction::end, true},
-    {80, 80, EditAction::bell, false},    // Down
-    {81, 81, EditAction::bell, false},    // Page Down
-    {82, 82, EditAction::toggle_insert, false},
-    {83, 83, EditAction::delete_character, false},
-    {84, 113, EditAction::bell, false},   // Shift, Ctrl, Alt with F1 to F10
-    {114, 114, EditAction::bell, false},  // Ctrl+Print Screen
-    {115, 115, EditAction::word_left, true},
-    {116, 116, EditAction::word_right, true},
-    {117, 117, EditAction::delete_to_end, true},
-    {118, 119, EditAction::bell, false},  // Ctrl+Page Down, Ctrl+Home
-    {120, 131, EditAction::bell, false},  // Alt with the digits, "-", "="
-    {132, 132, EditAction::bell, false},  // Ctrl+Page Up
-    {133, 134, EditAction::nothing, false},  // F11, F12
-    {135, 140, EditAction::bell, false},  // Shift, Ctrl, Alt with F11, F12
+    {scan_ctrl_2, scan_ctrl_2, EditAction::bell, false},
+    {scan_back_tab, scan_back_tab, EditAction::bell, false},
+    {scan_alt_q, scan_alt_p, EditAction::bell, false},
+    {scan_alt_a, scan_alt_l, EditAction::bell, false},
+    {scan_alt_z, scan_alt_m, EditAction::bell, false},
+    {scan_f1, scan_f10, EditAction::nothing, false},
+    {scan_home, scan_home, EditAction::home, true},
+    {scan_up, scan_up, EditAction::bell, false},
+    {scan_page_up, scan_page_up, EditAction::bell, false},
+    {scan_left, scan_left, EditAction::left, true},
+    {scan_right, scan_right, EditAction::right, true},
+    {scan_end, scan_end, EditAction::end, true},
+    {scan_down, scan_down, EditAction::bell, false},
+    {scan_page_down, scan_page_down, EditAction::bell, false},
+    {scan_insert, scan_insert, EditAction::toggle_insert, false},
+    {scan_delete, scan_delete, EditAction::delete_character, false},
+    {scan_shift_f1, scan_alt_f10, EditAction::bell, false},
+    {scan_ctrl_print_screen, scan_ctrl_print_screen, EditAction::bell, false},
+    {scan_ctrl_left, scan_ctrl_left, EditAction::word_left, true},
+    {scan_ctrl_right, scan_ctrl_right, EditAction::word_right, true},
+    {scan_ctrl_end, scan_ctrl_end, EditAction::delete_to_end, true},
+    {scan_ctrl_page_down, scan_ctrl_home, EditAction::bell, false},
+    {scan_alt_1, scan_alt_equals, EditAction::bell, false},
+    {scan_ctrl_page_up, scan_ctrl_page_up, EditAction::bell, false},
+    {scan_f11, scan_f12, EditAction::nothing, false},
+    {scan_shift_f11, scan_alt_f12, EditAction::bell, false},
 };
 
 template <std::size_t size>

@@ -15,9 +15,17 @@ enum ScanCode : int {
   // Alt with a letter or a key of the number row: each row's codes run on
   // from its first key (Alt+Q is 16, Alt+A 30, Alt+Z 44, Alt+1 120).
   scan_alt_q = 16,
+  scan_alt_o = 24,
+  scan_alt_p = 25,
   scan_alt_a = 30,
+  scan_alt_l = 38,
   scan_alt_z = 44,
+  scan_alt_m = 50,
   scan_alt_1 = 120,
+  scan_alt_9 = 128,
+  scan_alt_0 = 129,
+  scan_alt_minus = 130,
+  scan_alt_equals = 131,
 
   scan_f1 = 59, scan_f2, scan_f3, scan_f4, scan_f5, scan_f6, scan_f7, scan_f8, scan_f9, scan_f10,
   scan_home = 71,
@@ -36,6 +44,7 @@ enum ScanCode : int {
   scan_ctrl_f6, scan_ctrl_f7, scan_ctrl_f8, scan_ctrl_f9, scan_ctrl_f10,
   scan_alt_f1 = 104, scan_alt_f2, scan_alt_f3, scan_alt_f4, scan_alt_f5,
   scan_alt_f6, scan_alt_f7, scan_alt_f8, scan_alt_f9, scan_alt_f10,
+  scan_ctrl_print_screen = 114,
   scan_ctrl_left = 115,
   scan_ctrl_right = 116,
   scan_ctrl_end = 117,
@@ -66,29 +75,49 @@ enum ScanCode : int {
   scan_alt_delete = 163,
 };
 
-// Character codes of keys with one: what the PC gives for them.
+// Character codes of keys with one: what the PC gives for them. Ctrl with
+// a letter is the letter's place in the alphabet.
 enum KeyCode : int {
+  code_ctrl_a = 1,
   code_ctrl_b = 2,
-  code_ctrl_c = 3,  // the break key
+  code_ctrl_c = 3,
+  code_ctrl_d = 4,
   code_ctrl_e = 5,
   code_ctrl_f = 6,
-  code_bell = 7,
-  code_backspace = 8,
-  code_tab = 9,
-  code_ctrl_j = 10,  // line feed
+  code_ctrl_g = 7,
+  code_ctrl_h = 8,
+  code_ctrl_i = 9,
+  code_ctrl_j = 10,
   code_ctrl_k = 11,
   code_ctrl_l = 12,
-  code_enter = 13,
+  code_ctrl_m = 13,
   code_ctrl_n = 14,
+  code_ctrl_o = 15,
+  code_ctrl_p = 16,
+  code_ctrl_q = 17,
   code_ctrl_r = 18,
+  code_ctrl_s = 19,
+  code_ctrl_t = 20,
   code_ctrl_u = 21,
+  code_ctrl_v = 22,
+  code_ctrl_w = 23,
+  code_ctrl_x = 24,
+  code_ctrl_y = 25,
+  code_ctrl_z = 26,
+  code_bell = code_ctrl_g,
+  code_backspace = code_ctrl_h,
+  code_tab = code_ctrl_i,
+  code_line_feed = code_ctrl_j,  // also Ctrl+Enter
+  code_enter = code_ctrl_m,
   code_escape = 27,
   code_ctrl_backslash = 28,
   code_ctrl_close_bracket = 29,
   code_ctrl_6 = 30,
   code_ctrl_minus = 31,
   code_space = 32,
-  code_delete = 127,  // the terminal's Backspace key sends it
+  code_tilde = 126,  // the last printable ASCII character
+  code_delete = 127,  // the terminal's Backspace key sends it; Ctrl+Backspace on the PC
+  code_last = 255,
 };
 
 // The key text of a key without a character code: code 0, then its scan code.

@@ -13,9 +13,10 @@ TextScreen::TextScreen() { cells_.fill(blank_cell()); }
 Cell TextScreen::blank_cell() const {
   Cell blank;
   blank.code = ' ';
-  blank.foreground = static_cast<std::uint8_t>(foreground_ & 15);
-  blank.blink = foreground_ >= 16;
-  blank.background = static_cast<std::uint8_t>(background_ & 7);
+  blank.foreground = static_cast<std::uint8_t>(foreground_ % blinking);
+  blank.blink = foreground_ >= blinking;
+  // Text backgrounds have no intensity bit: 8 to 15 show as 0 to 7.
+  blank.background = static_cast<std::uint8_t>(background_ % bright);
   return blank;
 }
 
@@ -30,9 +31,11 @@ void TextScreen::put(int row, int column, Cell cell) {
 void TextScreen::set_colours(std::optional<int> foreground, std::optional<int> background,
                              std::optional<int> border) {
   if (!foreground && !background && !border) error_stop(illegal_function_call);
-  if (foreground && !in_range(*foreground, 0, 31)) error_stop(illegal_function_call);
-  if (background && !in_range(*background, 0, 15)) error_stop(illegal_function_call);
-  if (border && !in_range(*border, 0, 15)) error_stop(illegal_function_call);
+  constexpr int last_colour = pc_colour_count - 1;
+  if (foreground && !in_range(*foreground, 0, blinking + last_colour))
+    error_stop(illegal_function_call);
+  if (background && !in_range(*background, 0, last_colour)) error_stop(illegal_function_call);
+  if (border && !in_range(*border, 0, last_colour)) error_stop(illegal_function_call);
   if (foreground) foreground_ = *foreground;
   if (background) background_ = *background;
   if (border) border_ = *border;

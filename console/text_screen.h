@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "console/pc_colours.h"
 
 namespace tally {
 
@@ -21,8 +22,8 @@ inline constexpr int screen_columns = 80;
 
 struct Cell {
   std::uint8_t code = ' ';
-  std::uint8_t foreground = 7;  // 0 to 15
-  std::uint8_t background = 0;  // 0 to 7
+  std::uint8_t foreground = light_grey;  // 0 to 15
+  std::uint8_t background = black;       // 0 to 7
   bool blink = false;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -92,9 +93,9 @@ class TextScreen {
   void touch() { ++revision_; }
 
   std::array<Cell, screen_rows * screen_columns> cells_{};
-  int foreground_ = 7;
-  int background_ = 0;
-  int border_ = 0;
+  int foreground_ = light_grey;
+  int background_ = black;
+  int border_ = black;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   bool cursor_visible_ = false;

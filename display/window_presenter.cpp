@@ -9,9 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "console/key_decoder.h"
-#include "console/sdl_quiet.h"
 #include "base/stop.h"
+#include "console/key_decoder.h"
+#include "console/pc_keys.h"
+#include "console/sdl_quiet.h"
 
 namespace tally {
 
@@ -43,16 +44,34 @@ struct WindowKey {
 };
 
 constexpr WindowKey window_keys[] = {
-    {SDLK_SPACE, ' ', 0},     {SDLK_RETURN, 13, 0},  {SDLK_KP_ENTER, 13, 0},
-    {SDLK_ESCAPE, 27, 0},     {SDLK_BACKSPACE, 8, 0}, {SDLK_TAB, 9, 0},
-    {SDLK_UP, 0, 72},         {SDLK_DOWN, 0, 80},     {SDLK_LEFT, 0, 75},
-    {SDLK_RIGHT, 0, 77},      {SDLK_HOME, 0, 71},     {SDLK_END, 0, 79},
-    {SDLK_PAGEUP, 0, 73},     {SDLK_PAGEDOWN, 0, 81}, {SDLK_INSERT, 0, 82},
-    {SDLK_DELETE, 0, 83},     {SDLK_F1, 0, 59},       {SDLK_F2, 0, 60},
-    {SDLK_F3, 0, 61},         {SDLK_F4, 0, 62},       {SDLK_F5, 0, 63},
-    {SDLK_F6, 0, 64},         {SDLK_F7, 0, 65},       {SDLK_F8, 0, 66},
-    {SDLK_F9, 0, 67},         {SDLK_F10, 0, 68},      {SDLK_F11, 0, 133},
-    {SDLK_F12, 0, 134},
+    {SDLK_SPACE, ' ', 0},
+    {SDLK_RETURN, code_enter, 0},
+    {SDLK_KP_ENTER, code_enter, 0},
+    {SDLK_ESCAPE, code_escape, 0},
+    {SDLK_BACKSPACE, code_backspace, 0},
+    {SDLK_TAB, code_tab, 0},
+    {SDLK_UP, 0, scan_up},
+    {SDLK_DOWN, 0, scan_down},
+    {SDLK_LEFT, 0, scan_left},
+    {SDLK_RIGHT, 0, scan_right},
+    {SDLK_HOME, 0, scan_home},
+    {SDLK_END, 0, scan_end},
+    {SDLK_PAGEUP, 0, scan_page_up},
+    {SDLK_PAGEDOWN, 0, scan_page_down},
+    {SDLK_INSERT, 0, scan_insert},
+    {SDLK_DELETE, 0, scan_delete},
+    {SDLK_F1, 0, scan_f1},
+    {SDLK_F2, 0, scan_f2},
+    {SDLK_F3, 0, scan_f3},
+    {SDLK_F4, 0, scan_f4},
+    {SDLK_F5, 0, scan_f5},
+    {SDLK_F6, 0, scan_f6},
+    {SDLK_F7, 0, scan_f7},
+    {SDLK_F8, 0, scan_f8},
+    {SDLK_F9, 0, scan_f9},
+    {SDLK_F10, 0, scan_f10},
+    {SDLK_F11, 0, scan_f11},
+    {SDLK_F12, 0, scan_f12},
 };
 
 // The keypad: digits with Num Lock on, the editing keys they carry with it off.
@@ -63,9 +82,17 @@ struct KeypadKey {
 };
 
 constexpr KeypadKey keypad_keys[] = {
-    {SDLK_KP_7, '7', 71}, {SDLK_KP_8, '8', 72}, {SDLK_KP_9, '9', 73}, {SDLK_KP_4, '4', 75},
-    {SDLK_KP_5, '5', 0},  {SDLK_KP_6, '6', 77}, {SDLK_KP_1, '1', 79}, {SDLK_KP_2, '2', 80},
-    {SDLK_KP_3, '3', 81}, {SDLK_KP_0, '0', 82}, {SDLK_KP_PERIOD, '.', 83},
+    {SDLK_KP_7, '7', scan_home},
+    {SDLK_KP_8, '8', scan_up},
+    {SDLK_KP_9, '9', scan_page_up},
+    {SDLK_KP_4, '4', scan_left},
+    {SDLK_KP_5, '5', 0},
+    {SDLK_KP_6, '6', scan_right},
+    {SDLK_KP_1, '1', scan_end},
+    {SDLK_KP_2, '2', scan_down},
+    {SDLK_KP_3, '3', scan_page_down},
+    {SDLK_KP_0, '0', scan_insert},
+    {SDLK_KP_PERIOD, '.', scan_delete},
 };
 
 // SDL falls back on these when no real display answers; they show nothing

@@ -6,7 +6,8 @@
 // and hands the window's keys to the console. Closing the window ends the
 // program in order.
 //
-// The only part of the program that knows SDL.
+// With the tone (console/tone.cpp), the only parts of the programs that
+// know SDL; both keep it quiet through console/sdl_quiet.h.
 #pragma once
 
 #include <chrono>
@@ -15,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "base/text.h"
+#include "console/console.h"
 #include "display/graphics_display.h"
 
 struct SDL_Window;

@@ -1,7 +1,8 @@
 #include "display/wipe_loop.h"
 
-#include "numeric/arithmetic.h"
 #include "base/stop.h"
+#include "console/pc_colours.h"
+#include "numeric/arithmetic.h"
 
 namespace tally {
 
@@ -27,7 +28,7 @@ constexpr Sweep sweeps[] = {
 };
 constexpr int sweep_count = static_cast<int>(std::size(sweeps));
 
-constexpr float highest_colour = 15;
+constexpr float highest_colour = white;
 // Every line is given from 1 to 640 across or 1 to 200 down; clipping
 // takes off the far end.
 constexpr float first_given = 1;
@@ -63,7 +64,7 @@ LineDrawn WipeLoop::draw_next_line(GraphicsScreen& screen) {
 }
 
 void start_raysweep(Console& console, GraphicsScreen& screen, GraphicsDisplay& display) {
-  console.screen().set_colours(15, 0, 0);
+  console.screen().set_colours(white, black, black);
   console.screen().clear_screen();
   // The cleared text screen reaches the terminal before the window opens,
   // so that a failure to open leaves it as the stop line finds it.

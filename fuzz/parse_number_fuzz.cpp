@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "numeric/number_parse.h"
 #include "base/stop.h"
+#include "numeric/number_parse.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // hexadecimal and octal, for the range the tool accepts.
 #include <string_view>
 
+#include "console/pc_colours.h"
 #include "numeric/arithmetic.h"
 #include "numeric/number_format.h"
 #include "tool/screen_numbers.h"
@@ -27,12 +28,12 @@ void show_bases_screen(Tool& tool) {
   const float x = tool.current_number;
 
   clear_work_area(tool);
-  screen.set_colours(15, 0);
+  screen.set_colours(white, black);
   screen.move_cursor(7, 5, 0);
   screen.write_text(" Decimal:  ");
   write_number_line(screen, x);
 
-  screen.set_colours(14, 0);
+  screen.set_colours(yellow, black);
   screen.move_cursor(8, digits_column, 0);
   if (in_bases_range(x)) {
     screen.write_text("Hexidecimal:  ");

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/stop.h"
+#include "console/pc_colours.h"
 #include "numeric/number_format.h"
 #include "tool/screen_numbers.h"
 #include "tool/tool.h"
@@ -39,10 +40,10 @@ constexpr std::array<MenuItem, menu_item_count> menu_items = {{
     {3, 61, " [*]      ", 0, nullptr},
 }};
 
-constexpr int highlight_foreground = 14;
-constexpr int highlight_background = 4;
-constexpr int plain_foreground = 15;
-constexpr int plain_background = 0;
+constexpr int highlight_foreground = yellow;
+constexpr int highlight_background = red;
+constexpr int plain_foreground = white;
+constexpr int plain_background = black;
 
 constexpr int status_row = 23;
 constexpr int status_column = 30;
@@ -107,7 +108,7 @@ void run_menu_loop(Tool& tool) {
 
 void blank_status_line(Tool& tool) {
   TextScreen& screen = tool.screen;
-  screen.set_colours(11, 0);
+  screen.set_colours(light_cyan, black);
   screen.move_cursor(status_row, status_column);
   screen.write_line(spaces(status_width));
   screen.move_cursor(status_row, status_column);
@@ -120,7 +121,7 @@ void show_status_line(Tool& tool) {
 
 void confirm_quit(Tool& tool) {
   TextScreen& screen = tool.screen;
-  screen.set_colours(10, 0);
+  screen.set_colours(light_green, black);
   screen.move_cursor(status_row, status_column);
   screen.write_line(" End Program (Y/N)?");
   for (;;) {

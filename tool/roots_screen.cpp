@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/pc_colours.h"
 #include "numeric/arithmetic.h"
 #include "numeric/number_format.h"
 #include "tool/screen_numbers.h"
@@ -92,13 +93,13 @@ void show_roots_screen(Tool& tool) {
     root_suffix = "i";
   }
 
-  screen.set_colours(15, 0);
+  screen.set_colours(white, black);
   screen.move_cursor(7, 5);
   screen.write_text(Text(" ") + root_sign);
   write_number(screen, x);
   screen.write_line(" =");
 
-  screen.set_colours(14, 0);
+  screen.set_colours(yellow, black);
   const float root_value = to_single(square_root(root_magnitude));
   screen.move_cursor(8, result_column);
   // A root of 32767.5 or more stops here with "Overflow".
@@ -123,12 +124,12 @@ void show_roots_screen(Tool& tool) {
   }
 
   screen.move_cursor(10, 5, 0);
-  screen.set_colours(15, 0);
+  screen.set_colours(white, black);
   write_number(screen, x);
   screen.write_text("^1:  ");
   write_number_line(screen, x);
 
-  screen.set_colours(14, 0);
+  screen.set_colours(yellow, black);
   for (const PowerRow& power_row : middle_powers) write_power_row(screen, x, power_row);
   // The bound is on the signed value: a negative x always gets the fifth
   // power, and one of about -5.0859E+07 or below stops there with "Overflow".

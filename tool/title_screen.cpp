@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/pc_colours.h"
 #include "numeric/arithmetic.h"
 #include "tool/tool.h"
 
@@ -44,7 +45,7 @@ constexpr TitleText title_texts_above_disclaimer[] = {
     {16, 36, 15, "Vantrelle"},
     {17, 31, 15, "Quorix Enterprises"},
 };
-constexpr int disclaimer_colour = 9;
+constexpr int disclaimer_colour = light_blue;
 constexpr TitleText disclaimer_lines[] = {
     {19, 18, disclaimer_colour, ""},
     {20, 14, disclaimer_colour, ""},
@@ -53,7 +54,7 @@ constexpr TitleText disclaimer_lines[] = {
 // Row 22: a yellow rule of 26 double lines.
 constexpr int rule_row = 22;
 constexpr int rule_column = 27;
-constexpr int rule_colour = 14;
+constexpr int rule_colour = yellow;
 constexpr int rule_length = 26;
 constexpr TitleText press_space_line = {23, 28, 13, "Press SpaceBar to begin."};
 
@@ -88,7 +89,7 @@ void wait_for_space_bar(Console& console) {
 
 void start_tool(Tool& tool) {
   TextScreen& screen = tool.screen;
-  screen.set_colours(15, 0, 0);
+  screen.set_colours(white, black, black);
   // Row 25 carries no console text of its own on this console (no key
   // labels), so there is nothing to take off it before the clear.
   screen.clear_screen();
@@ -109,28 +110,28 @@ void animate_frame(Tool& tool, int top_row, int bottom_row, int end_column) {
 
 void show_title_screen(Tool& tool) {
   TextScreen& screen = tool.screen;
-  screen.set_colours(12, 0, 0);
+  screen.set_colours(light_red, black, black);
   screen.move_cursor(3, 26, 0);
   screen.write_line("Quorix Enterprises presents:");
 
   // box_width is whatever start-up left it (0): the first frame is ┌┐.
-  screen.set_colours(11, 0, 0);
+  screen.set_colours(light_cyan, black, black);
   animate_frame(tool, 5, 9, 20);
 
   for (const TitleText& line : title_texts_above_disclaimer) {
-    screen.set_colours(line.colour, 0, 0);
+    screen.set_colours(line.colour, black, black);
     screen.move_cursor(line.row, line.column, 0);
     screen.write_line(line.text);
   }
-  screen.set_colours(disclaimer_colour, 0, 0);
+  screen.set_colours(disclaimer_colour, black, black);
   for (const TitleText& line : disclaimer_lines) {
     screen.move_cursor(line.row, line.column);
     screen.write_line(line.text);
   }
-  screen.set_colours(rule_colour, 0, 0);
+  screen.set_colours(rule_colour, black, black);
   screen.move_cursor(rule_row, rule_column);
   screen.write_line(repeat_char(rule_length, double_horizontal));
-  screen.set_colours(press_space_line.colour, 0, 0);
+  screen.set_colours(press_space_line.colour, black, black);
   screen.move_cursor(press_space_line.row, press_space_line.column);
   screen.write_line(press_space_line.text);
 
@@ -139,14 +140,14 @@ void show_title_screen(Tool& tool) {
 
 void draw_work_area_layout(Tool& tool) {
   TextScreen& screen = tool.screen;
-  screen.set_colours(15, 0, 0);
+  screen.set_colours(white, black, black);
   screen.clear_screen();
   tool.box_width = 0.0f;
 
-  screen.set_colours(1, 0, 0);
+  screen.set_colours(blue, black, black);
   animate_frame(tool, 5, 20, 1);
 
-  screen.set_colours(12, 0);
+  screen.set_colours(light_red, black);
   screen.move_cursor(1, 32, 0);
   screen.write_line("Tallymancer 4.00");
 }

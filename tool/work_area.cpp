@@ -1,5 +1,6 @@
 // The work area inside the blue frame, and the entry of the working number.
 #include "console/line_editor.h"
+#include "console/pc_colours.h"
 #include "numeric/arithmetic.h"
 #include "tool/screen_numbers.h"
 #include "tool/tool.h"
@@ -17,7 +18,7 @@ constexpr int work_area_width = 70;
 
 void clear_work_area(Tool& tool) {
   TextScreen& screen = tool.screen;
-  screen.set_colours(15, 0);
+  screen.set_colours(white, black);
   for (float row = work_area_first_row; row <= work_area_last_row; ++row) {
     screen.move_cursor(to_int16(row), work_area_column, 0);
     screen.write_line(spaces(work_area_width));
@@ -26,9 +27,9 @@ void clear_work_area(Tool& tool) {
 
 void write_screen_heading(TextScreen& screen, const Text& heading) {
   screen.move_cursor(7, 5, 0);
-  screen.set_colours(15, 0);
+  screen.set_colours(white, black);
   screen.write_line(heading);
-  screen.set_colours(14, 0);
+  screen.set_colours(yellow, black);
 }
 
 void enter_number(Tool& tool) {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "console/pc_colours.h"
 #include "tests/support/pty_terminal.h"
 
 namespace tally::e2e {
@@ -33,7 +34,7 @@ TEST_F(Probe, ShowsEveryPcColourAsItsAnsiColour) {
     const ScreenCell cell = terminal.cell(1, colour * 5 + 1);
     EXPECT_EQ(cell.text, "C") << "colour " << colour;
     EXPECT_EQ(cell.foreground, ansi_for_pc[colour]) << "colour " << colour;
-    EXPECT_EQ(cell.background, colour == 0 ? 7 : 0) << "colour " << colour;
+    EXPECT_EQ(cell.background, colour == 0 ? light_grey : black) << "colour " << colour;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/pc_colours.h"
 #include "tests/support/pty_terminal.h"
 
 namespace tally::e2e {
@@ -56,7 +57,7 @@ struct Tm4 : ::testing::Test {
     for (int c = column; c <= last; ++c) {
       EXPECT_EQ(terminal.cell(row, c).foreground, ansi_for_pc[pc_colour])
           << "row " << row << " column " << c << " of " << text;
-      EXPECT_EQ(terminal.cell(row, c).background, 0) << "row " << row << " column " << c;
+      EXPECT_EQ(terminal.cell(row, c).background, black) << "row " << row << " column " << c;
     }
   }
 };
@@ -120,7 +121,7 @@ TEST_F(Tm4, SpaceLeadsToTheFramedLayout) {
   EXPECT_EQ(terminal.cell(2, 11).foreground, ansi_for_pc[14]);
   EXPECT_EQ(terminal.cell(2, 11).background, ansi_for_pc[4]);
   EXPECT_EQ(terminal.cell(2, 21).foreground, ansi_for_pc[15]);
-  EXPECT_EQ(terminal.cell(2, 21).background, 0);
+  EXPECT_EQ(terminal.cell(2, 21).background, black);
 }
 
 TEST_F(Tm4, QuitLeavesTheLastScreenAndGivesTheTerminalBack) {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "display/graphics_display.h"
 #include "base/stop.h"
+#include "display/graphics_display.h"
 
 namespace tally {
 namespace {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/stop.h"
 #include "console/console.h"
 #include "console/memory_device.h"
-#include "base/stop.h"
 
 namespace tally {
 namespace {
@@ -71,6 +73,30 @@ TEST(SoundTone, ChecksItsRangesAndPassesSeconds) {
   console.sound_tone(37, 65535.9);
   console.sound_tone(32767, 0.5);
   EXPECT_EQ(device.tones().size(), 3u);
+}
+
+TEST(DiscardKeys, KeyTypedBeforeTheDiscardNeverComesOutAfterIt) {
+  // Keys whose bytes have begun to arrive when the keys are discarded are
+  // discarded with the rest: the next key waited for is the one typed after.
+  const struct {
+    const char* what;
+    std::string typed_before;
+    std::string rest_of_it;  // arrives straight after, before any wait
+  } cases[] = {
+      {"a lone Escape", "\x1b", ""},
+      {"an arrow key split across reads", "\x1b[", "A"},
+      {"a function key split across reads", "\x1bO", "P"},
+      {"a character split across reads", "\xe2\x88", "\x9a"},
+  };
+  for (const auto& c : cases) {
+    MemoryDevice device;
+    Console console(device, "TM4");
+    device.type(c.typed_before);
+    if (!c.rest_of_it.empty()) device.type(c.rest_of_it);
+    device.type_when_waited("x");
+    console.discard_keys();
+    EXPECT_EQ(console.wait_key(), "x") << c.what;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/stop.h"
 #include "console/console.h"
 #include "console/memory_device.h"
+#include "console/pc_colours.h"
 #include "console/program_end.h"
 #include "tool/screen_numbers.h"
 
@@ -20,15 +21,15 @@ const Text backspace = "\b";
 const Text tab = "\t";
 const Text escape = "\x1b";
 const Text ctrl_c = "\x03";
-const Text left = extended_key(75);
-const Text right = extended_key(77);
-const Text home = extended_key(71);
-const Text end = extended_key(79);
-const Text insert = extended_key(82);
-const Text delete_key = extended_key(83);
-const Text ctrl_left = extended_key(115);
-const Text ctrl_right = extended_key(116);
-const Text ctrl_end = extended_key(117);
+const Text left = extended_key(scan_left);
+const Text right = extended_key(scan_right);
+const Text home = extended_key(scan_home);
+const Text end = extended_key(scan_end);
+const Text insert = extended_key(scan_insert);
+const Text delete_key = extended_key(scan_delete);
+const Text ctrl_left = extended_key(scan_ctrl_left);
+const Text ctrl_right = extended_key(scan_ctrl_right);
+const Text ctrl_end = extended_key(scan_ctrl_end);
 
 Text ctrl(char letter) { return char_text(letter - 'A' + 1); }
 
@@ -40,7 +41,7 @@ struct EntryConsole {
   explicit EntryConsole(bool terminal_input = true)
       : device(terminal_input, true), console(device, "TM4     ") {
     // The tool's working state: every row of the screen is in the window.
-    console.screen().set_colours(15, 0, 0);
+    console.screen().set_colours(white, black, black);
     console.screen().set_text_window(1, 25);
   }
 
@@ -115,8 +116,8 @@ TEST(LineEditorKeys, EachSequenceGivesItsLineCursorAndMode) {
        {ctrl('A'), ctrl('D'), ctrl('O'), ctrl('Q'), ctrl('S'), ctrl('V'), ctrl('Z'), "\x7f"},
        "\x01\x04\x0f\x11\x13\x16\x1a\x7f", 8, false},
       {"characters 128 to 255 are typed", {"\x80\xfb\xff"}, "\x80\xfb\xff", 3, false},
-      {"F1, F10, F11, F12 do nothing", {"1", extended_key(59), extended_key(68), extended_key(133),
-                                        extended_key(134)}, "1", 1, false},
+      {"F1, F10, F11, F12 do nothing", {"1", extended_key(scan_f1), extended_key(scan_f10), extended_key(scan_f11),
+                                        extended_key(scan_f12)}, "1", 1, false},
       {"unknown extended keys are ignored", {"1", extended_key(1), extended_key(200)}, "1", 1, false},
       // Which keys end insert mode and which do not.
       {"Left ends insert mode", {"12", insert, left}, "12", 1, false},
@@ -162,30 +163,30 @@ TEST(LineEditorKeys, BellKeysRingAndChangeNothingIgnoredKeysAreSilent) {
       {"Ctrl+L", ctrl('L'), 1},
       {"Ctrl+6", char_text(30), 1},
       {"Ctrl+minus", char_text(31), 1},
-      {"Ctrl+2", extended_key(3), 1},
-      {"Up", extended_key(72), 1},
-      {"Down", extended_key(80), 1},
-      {"Page Up", extended_key(73), 1},
-      {"Page Down", extended_key(81), 1},
-      {"Ctrl+Home", extended_key(119), 1},
-      {"Ctrl+Page Down", extended_key(118), 1},
-      {"Ctrl+Page Up", extended_key(132), 1},
-      {"Shift+Tab", extended_key(15), 1},
-      {"Ctrl+Print Screen", extended_key(114), 1},
-      {"Shift+F1", extended_key(84), 1},
-      {"Alt+F10", extended_key(113), 1},
-      {"Shift+F11", extended_key(135), 1},
-      {"Alt+F12", extended_key(140), 1},
-      {"Alt+Q", extended_key(16), 1},
-      {"Alt+P", extended_key(25), 1},
-      {"Alt+A", extended_key(30), 1},
-      {"Alt+L", extended_key(38), 1},
-      {"Alt+Z", extended_key(44), 1},
-      {"Alt+M", extended_key(50), 1},
-      {"Alt+1", extended_key(120), 1},
-      {"Alt+=", extended_key(131), 1},
-      {"F1", extended_key(59), 0},
-      {"F12", extended_key(134), 0},
+      {"Ctrl+2", extended_key(scan_ctrl_2), 1},
+      {"Up", extended_key(scan_up), 1},
+      {"Down", extended_key(scan_down), 1},
+      {"Page Up", extended_key(scan_page_up), 1},
+      {"Page Down", extended_key(scan_page_down), 1},
+      {"Ctrl+Home", extended_key(scan_ctrl_home), 1},
+      {"Ctrl+Page Down", extended_key(scan_ctrl_page_down), 1},
+      {"Ctrl+Page Up", extended_key(scan_ctrl_page_up), 1},
+      {"Shift+Tab", extended_key(scan_back_tab), 1},
+      {"Ctrl+Print Screen", extended_key(scan_ctrl_print_screen), 1},
+      {"Shift+F1", extended_key(scan_shift_f1), 1},
+      {"Alt+F10", extended_key(scan_alt_f10), 1},
+      {"Shift+F11", extended_key(scan_shift_f11), 1},
+      {"Alt+F12", extended_key(scan_alt_f12), 1},
+      {"Alt+Q", extended_key(scan_alt_q), 1},
+      {"Alt+P", extended_key(scan_alt_p), 1},
+      {"Alt+A", extended_key(scan_alt_a), 1},
+      {"Alt+L", extended_key(scan_alt_l), 1},
+      {"Alt+Z", extended_key(scan_alt_z), 1},
+      {"Alt+M", extended_key(scan_alt_m), 1},
+      {"Alt+1", extended_key(scan_alt_1), 1},
+      {"Alt+=", extended_key(scan_alt_equals), 1},
+      {"F1", extended_key(scan_f1), 0},
+      {"F12", extended_key(scan_f12), 0},
       {"Ctrl+T", ctrl('T'), 0},
       {"an unknown extended code", extended_key(78), 0},
   };
@@ -408,15 +409,15 @@ TEST(LineEditorEcho, AShorterLineIsBlankedBehindItsEnd) {
 
 TEST(LineEditorEcho, ControlCodesAreShownAsCharactersInTheCurrentColours) {
   EntryConsole entry;
-  entry.screen().set_colours(11, 4);
+  entry.screen().set_colours(light_cyan, red);
   entry.screen().move_cursor(10, 1);
   LineEditor editor(entry.console);
   entry.press({ctrl('A'), "\x7f", "9"});
   entry.edit_until_keys_run_out(editor);
   EXPECT_EQ(entry.screen().row_text(10, 1, 3), "\x01\x7f" "9");
   for (int column = 1; column <= 3; ++column) {
-    EXPECT_EQ(entry.screen().cell(10, column).foreground, 11) << column;
-    EXPECT_EQ(entry.screen().cell(10, column).background, 4) << column;
+    EXPECT_EQ(entry.screen().cell(10, column).foreground, light_cyan) << column;
+    EXPECT_EQ(entry.screen().cell(10, column).background, red) << column;
   }
 }
 

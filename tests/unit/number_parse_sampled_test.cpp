@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "numeric/number_parse.h"
 #include "base/stop.h"
+#include "numeric/number_parse.h"
 
 namespace tally {
 namespace {

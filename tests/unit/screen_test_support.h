@@ -2,13 +2,14 @@
 // in the text window.
 #pragma once
 
+#include "console/pc_colours.h"
 #include "console/text_screen.h"
 
 namespace tally {
 
 inline TextScreen working_screen() {
   TextScreen screen;
-  screen.set_colours(15, 0, 0);
+  screen.set_colours(white, black, black);
   screen.clear_screen();
   screen.set_text_window(1, 25);
   return screen;

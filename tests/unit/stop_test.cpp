@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/memory_device.h"
+#include "console/pc_colours.h"
 #include "console/program_end.h"
 
 namespace tally {
@@ -81,7 +82,7 @@ TEST_F(FinishProgram, ErrorOnTheConsoleWritesAtTheCursorAndWaitsForAKey) {
   Console console(device, "TM4     ");
   TextScreen& screen = console.screen();
   screen.set_text_window(1, 25);
-  screen.set_colours(11, 0);
+  screen.set_colours(light_cyan, black);
   screen.move_cursor(23, 30);
   screen.write_text("New Digit:  1e39");
   screen.line_end();  // the entry's line end: cursor at (24, 1)

@@ -26,7 +26,7 @@ TEST(TerminalPresenter, SendsOnlyTheChangedCellWithItsPositionAndColours) {
   TerminalPresenter presenter;
   TextScreen screen = working_screen();
   (void)presenter.render(screen, {});
-  screen.set_colours(14, 4);
+  screen.set_colours(yellow, red);
   screen.move_cursor(2, 11, 0);
   screen.write_text("A");
   // Yellow (PC 14) is bright ANSI yellow (93), red (PC 4) is ANSI red (41).
@@ -115,7 +115,7 @@ TEST(TerminalPresenter, TrueColourSendsThePcPalette) {
   TerminalPresenter presenter(true);
   TextScreen screen = working_screen();
   (void)presenter.render(screen, {});
-  screen.set_colours(6, 1);
+  screen.set_colours(brown, blue);
   screen.move_cursor(1, 1, 0);
   screen.write_text("b");
   // Brown is AA5500, blue 0000AA.

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/screen_test_support.h"
-
 #include <functional>
 
 #include "base/stop.h"
+#include "console/pc_colours.h"
+#include "tests/unit/screen_test_support.h"
 
 namespace tally {
 namespace {
@@ -24,8 +24,8 @@ void expect_illegal_function_call(const std::function<void()>& operation, const 
 
 TEST(TextScreen, StartsGreyOnBlackWithHiddenCursorAndRow25HeldBack) {
   TextScreen screen;
-  EXPECT_EQ(screen.foreground(), 7);
-  EXPECT_EQ(screen.background(), 0);
+  EXPECT_EQ(screen.foreground(), light_grey);
+  EXPECT_EQ(screen.background(), black);
   EXPECT_EQ(screen.border(), 0);
   EXPECT_EQ(screen.cursor_row(), 1);
   EXPECT_EQ(screen.cursor_column(), 1);
@@ -108,12 +108,12 @@ TEST(TextScreen, LineEndOnTheLastWindowRowScrollsTheWindow) {
   screen.write_text("top");
   screen.move_cursor(25, 1);
   screen.write_text("bottom");
-  screen.set_colours(14, 4);
+  screen.set_colours(yellow, red);
   screen.line_end();
   EXPECT_EQ(screen.row_text(24, 1, 6), "bottom");
   EXPECT_EQ(screen.row_text(25), Text(80, ' '));
-  EXPECT_EQ(screen.cell(25, 1).foreground, 14) << "the new row takes the current colours";
-  EXPECT_EQ(screen.cell(25, 1).background, 4);
+  EXPECT_EQ(screen.cell(25, 1).foreground, yellow) << "the new row takes the current colours";
+  EXPECT_EQ(screen.cell(25, 1).background, red);
   EXPECT_EQ(screen.row_text(1, 1, 3), "   ") << "row 1 scrolled away";
   EXPECT_EQ(screen.cursor_row(), 25);
   EXPECT_EQ(screen.cursor_column(), 1);
@@ -145,28 +145,28 @@ TEST(TextScreen, WriteLineOfTheEmptyTextOnlyEndsTheLine) {
 
 TEST(TextScreen, WritingStampsTheCurrentColoursAndKeepsOlderCells) {
   TextScreen screen = working_screen();
-  screen.set_colours(12, 0, 0);
+  screen.set_colours(light_red, black, black);
   screen.move_cursor(3, 26, 0);
   screen.write_text("A");
-  screen.set_colours(18, 12);  // blinking green on light red (shown as red)
+  screen.set_colours(18, light_red);  // blinking green on light red (shown as red)
   screen.write_text("B");
-  EXPECT_EQ(screen.cell(3, 26).foreground, 12);
+  EXPECT_EQ(screen.cell(3, 26).foreground, light_red);
   EXPECT_FALSE(screen.cell(3, 26).blink);
-  EXPECT_EQ(screen.cell(3, 27).foreground, 2);
+  EXPECT_EQ(screen.cell(3, 27).foreground, green);
   EXPECT_TRUE(screen.cell(3, 27).blink);
-  EXPECT_EQ(screen.cell(3, 27).background, 4);
+  EXPECT_EQ(screen.cell(3, 27).background, red);
 }
 
 TEST(TextScreen, ClearScreenFillsWithSpacesInTheCurrentColours) {
   TextScreen screen;
   screen.write_text("junk");
-  screen.set_colours(15, 0, 0);
+  screen.set_colours(white, black, black);
   screen.clear_screen();
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       ASSERT_EQ(screen.cell(row, column).code, ' ');
-      ASSERT_EQ(screen.cell(row, column).foreground, 15);
-      ASSERT_EQ(screen.cell(row, column).background, 0);
+      ASSERT_EQ(screen.cell(row, column).foreground, white);
+      ASSERT_EQ(screen.cell(row, column).background, black);
     }
   EXPECT_EQ(screen.cursor_row(), 1);
   EXPECT_EQ(screen.cursor_column(), 1);
@@ -174,12 +174,12 @@ TEST(TextScreen, ClearScreenFillsWithSpacesInTheCurrentColours) {
 
 TEST(TextScreen, LeftOutArgumentsKeepTheirValues) {
   TextScreen screen = working_screen();
-  screen.set_colours(10, 3, 5);
-  screen.set_colours(12, 0);
+  screen.set_colours(light_green, cyan, magenta);
+  screen.set_colours(light_red, black);
   EXPECT_EQ(screen.border(), 5);
-  screen.set_colours(std::nullopt, 6);
-  EXPECT_EQ(screen.foreground(), 12);
-  EXPECT_EQ(screen.background(), 6);
+  screen.set_colours(std::nullopt, brown);
+  EXPECT_EQ(screen.foreground(), light_red);
+  EXPECT_EQ(screen.background(), brown);
   screen.move_cursor(9, 9, 0);
   screen.move_cursor(11, 4);
   EXPECT_FALSE(screen.cursor_visible()) << "a hidden cursor stays hidden";
@@ -213,10 +213,10 @@ TEST(TextScreen, SetTextWindowPutsTheCursorOnItsFirstRow) {
 
 TEST(TextScreen, ArgumentsOutOfRangeStopWithIllegalFunctionCall) {
   TextScreen screen;
-  expect_illegal_function_call([&] { screen.set_colours(32, 0, 0); }, "foreground 32");
+  expect_illegal_function_call([&] { screen.set_colours(32, black, black); }, "foreground 32");
   expect_illegal_function_call([&] { screen.set_colours(-1); }, "foreground -1");
-  expect_illegal_function_call([&] { screen.set_colours(1, 16); }, "background 16");
-  expect_illegal_function_call([&] { screen.set_colours(1, 0, 16); }, "border 16");
+  expect_illegal_function_call([&] { screen.set_colours(blue, 16); }, "background 16");
+  expect_illegal_function_call([&] { screen.set_colours(blue, black, 16); }, "border 16");
   expect_illegal_function_call([&] { screen.set_colours(std::nullopt); }, "no argument");
   expect_illegal_function_call([&] { screen.move_cursor(25, 1); }, "row 25 outside 1-24");
   expect_illegal_function_call([&] { screen.move_cursor(0, 1); }, "row 0");
@@ -231,7 +231,7 @@ TEST(TextScreen, ArgumentsOutOfRangeStopWithIllegalFunctionCall) {
   expect_illegal_function_call([] { (void)repeat_char(3, 256); }, "repeat_char code 256");
   expect_illegal_function_call([] { (void)join(Text(32767, 'a'), "b"); }, "join past 32767");
   // Nothing changed by the failed calls.
-  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.foreground(), light_grey);
   EXPECT_EQ(screen.window_last_row(), 24);
 }
 
@@ -248,15 +248,15 @@ TEST(Texts, SpacesRepeatJoinAndExactEquality) {
 
 TEST(TextScreen, PlainOutputKeepsCellColoursAndScrollsTheWholeScreen) {
   TextScreen screen = working_screen();
-  screen.set_colours(14, 4);
+  screen.set_colours(yellow, red);
   screen.move_cursor(24, 1);
   screen.write_text("yellow on red");
-  screen.set_colours(15, 0);
+  screen.set_colours(white, black);
   screen.move_cursor(24, 1);
   screen.write_plain("Over");
   EXPECT_EQ(screen.row_text(24, 1, 13), "Overow on red");
-  EXPECT_EQ(screen.cell(24, 1).foreground, 14) << "the cell keeps its colours";
-  EXPECT_EQ(screen.cell(24, 1).background, 4);
+  EXPECT_EQ(screen.cell(24, 1).foreground, yellow) << "the cell keeps its colours";
+  EXPECT_EQ(screen.cell(24, 1).background, red);
   screen.plain_line_end();
   EXPECT_EQ(screen.cursor_row(), 25);
   screen.plain_line_end();
@@ -272,10 +272,20 @@ TEST(TextScreen, RevisionMovesOnlyWhenSomethingVisibleChanges) {
   screen.move_cursor(2, 11, 0);
   screen.write_text(" [A]lgebra");
   EXPECT_EQ(screen.revision(), drawn) << "the same cells again change nothing";
-  screen.set_colours(14, 4);
+  screen.set_colours(yellow, red);
   screen.move_cursor(2, 11, 0);
   screen.write_text(" [A]lgebra");
   EXPECT_NE(screen.revision(), drawn);
+}
+
+TEST(TextScreen, MoveCursorWithVisibilityOneShowsAnUnderline) {
+  TextScreen screen = working_screen();
+  // Whatever shape the cursor was last shown in (the line editor's insert
+  // mode shows the lower half of the cell), visibility 1 shows an underline.
+  screen.set_cursor_shape(CursorShape::half_block);
+  screen.move_cursor(5, 10, 1);
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_EQ(screen.cursor_shape(), CursorShape::underline);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_colours.h"
 #include "tests/unit/tool_test_support.h"
 
 namespace tally {
@@ -28,8 +29,8 @@ void expect_bar(const TextScreen& screen, int selected, const std::string& conte
     EXPECT_EQ(screen.row_text(row, column, column + 9), label) << context << ", item " << item;
     for (int offset = 0; offset < 10; ++offset) {
       const Cell& cell = screen.cell(row, column + offset);
-      EXPECT_EQ(cell.foreground, item == selected ? 14 : 15) << context << ", item " << item;
-      EXPECT_EQ(cell.background, item == selected ? 4 : 0) << context << ", item " << item;
+      EXPECT_EQ(cell.foreground, item == selected ? yellow : white) << context << ", item " << item;
+      EXPECT_EQ(cell.background, item == selected ? red : black) << context << ", item " << item;
     }
   }
   for (int row = 2; row <= 3; ++row) {
@@ -80,10 +81,10 @@ TEST(MenuLoop, KeysThatMoveTheHighlightOrDoNothing) {
       {"Enter", 2, "\r", 2},
       {"Escape", 2, "\x1b", 2},
       {"Ctrl+C", 2, "\x03", 2},
-      {"up arrow", 2, extended_key(72), 2},
-      {"right arrow", 2, extended_key(77), 2},
-      {"left arrow", 2, extended_key(75), 2},
-      {"F1", 2, extended_key(59), 2},
+      {"up arrow", 2, extended_key(scan_up), 2},
+      {"right arrow", 2, extended_key(scan_right), 2},
+      {"left arrow", 2, extended_key(scan_left), 2},
+      {"F1", 2, extended_key(scan_f1), 2},
       {"a letter without an item", 2, "c", 2},
       {"another", 2, "Z", 2},
   };
@@ -188,8 +189,8 @@ TEST(QuitPrompt, NoReturnsWithTheStatusLineAndTheQuitItemStillHighlighted) {
   EXPECT_EQ(tool.screen.row_text(23, 30, 32), " 0 ");
   EXPECT_EQ(tool.screen.row_text(23, 33, 80), std::string(48, ' '));
   for (int column = 30; column <= 77; ++column) {
-    EXPECT_EQ(tool.screen.cell(23, column).foreground, 11) << column;
-    EXPECT_EQ(tool.screen.cell(23, column).background, 0) << column;
+    EXPECT_EQ(tool.screen.cell(23, column).foreground, light_cyan) << column;
+    EXPECT_EQ(tool.screen.cell(23, column).background, black) << column;
   }
   EXPECT_EQ(tool.screen.row_text(23, 1, 29), std::string(29, ' '));
   EXPECT_TRUE(setup.device.tones().empty());
@@ -207,7 +208,7 @@ TEST(QuitPrompt, NoReturnsWithTheStatusLineAndTheQuitItemStillHighlighted) {
   expect_orderly_end([&] { run_menu_pass(tool); }, "space, y");
   EXPECT_EQ(tool.screen.row_text(23, 30, 48), " End Program (Y/N)?");
   for (int column = 30; column <= 48; ++column)
-    EXPECT_EQ(tool.screen.cell(23, column).foreground, 10) << column;
+    EXPECT_EQ(tool.screen.cell(23, column).foreground, light_green) << column;
   EXPECT_FALSE(tool.screen.cursor_visible());
 }
 
@@ -225,7 +226,7 @@ TEST(QuitPrompt, EveryOtherKeySoundsTheToneAndThePromptWaitsOn) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
   testing::lay_out_tool(tool);
-  for (const Text& key : {Text("q"), Text("x"), Text("\r"), extended_key(72)})
+  for (const Text& key : {Text("q"), Text("x"), Text("\r"), extended_key(scan_up)})
     setup.console.push_key(key);
   // Arrive only when the prompt blocks for input.
   setup.device.type_when_waited("6");
@@ -249,7 +250,7 @@ TEST(StatusLine, ShowsTheNumberFromColumn30InLightCyanOverWhatStoodThere) {
     testing::ToolOnMemoryConsole setup;
     Tool& tool = setup.tool;
     testing::lay_out_tool(tool);
-    tool.screen.set_colours(13, 0);
+    tool.screen.set_colours(light_magenta, black);
     tool.screen.move_cursor(23, 1);
     tool.screen.write_text(std::string(80, '#'));
     tool.current_number = test_case.number;
@@ -261,9 +262,9 @@ TEST(StatusLine, ShowsTheNumberFromColumn30InLightCyanOverWhatStoodThere) {
     EXPECT_EQ(tool.screen.row_text(23, 1, 29), std::string(29, '#')) << text;
     EXPECT_EQ(tool.screen.row_text(23, 78, 80), "###") << text;
     for (int column = 30; column <= 77; ++column)
-      EXPECT_EQ(tool.screen.cell(23, column).foreground, 11) << text << ", column " << column;
-    EXPECT_EQ(tool.screen.foreground(), 11);
-    EXPECT_EQ(tool.screen.background(), 0);
+      EXPECT_EQ(tool.screen.cell(23, column).foreground, light_cyan) << text << ", column " << column;
+    EXPECT_EQ(tool.screen.foreground(), light_cyan);
+    EXPECT_EQ(tool.screen.background(), black);
   }
 }
 

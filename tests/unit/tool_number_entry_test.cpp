@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_colours.h"
 #include "tests/unit/tool_test_support.h"
 
 namespace tally {
@@ -46,7 +47,7 @@ TEST(EnterNumber, TheInputItemStoresTheNumberAndShowsItOnTheStatusLine) {
     EXPECT_EQ(tool.screen.row_text(23, end + 1, 77), std::string(77 - end, ' '))
         << test_case.typed << ": the prompt and the echo are gone";
     for (int column = 30; column <= 77; ++column)
-      EXPECT_EQ(tool.screen.cell(23, column).foreground, 11) << column;
+      EXPECT_EQ(tool.screen.cell(23, column).foreground, light_cyan) << column;
     EXPECT_EQ(work_area_cells(tool.screen), results_before)
         << test_case.typed << ": the old results stay in the work area";
   }
@@ -56,7 +57,7 @@ TEST(EnterNumber, APromptStandsAtColumn30InLightCyanWhileTheEntryRuns) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
   testing::lay_out_tool(tool);
-  tool.screen.set_colours(13, 0);
+  tool.screen.set_colours(light_magenta, black);
   tool.screen.move_cursor(23, 1);
   tool.screen.write_text(std::string(80, '#'));
   // No key is ever typed: the entry waits for one, and the script ends
@@ -64,7 +65,7 @@ TEST(EnterNumber, APromptStandsAtColumn30InLightCyanWhileTheEntryRuns) {
   EXPECT_THROW(enter_number(tool), ScriptExhausted);
   EXPECT_EQ(tool.screen.row_text(23, 30, 41), "New Digit:  ");
   for (int column = 30; column <= 41; ++column)
-    EXPECT_EQ(tool.screen.cell(23, column).foreground, 11) << column;
+    EXPECT_EQ(tool.screen.cell(23, column).foreground, light_cyan) << column;
   EXPECT_EQ(tool.screen.row_text(23, 42, 77), std::string(36, ' '));
   EXPECT_EQ(tool.screen.row_text(23, 1, 29), std::string(29, '#'));
   EXPECT_EQ(tool.screen.row_text(23, 78, 80), "###");

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.h"
 #include "console/console.h"
 #include "console/memory_device.h"
-#include "base/stop.h"
+#include "console/pc_colours.h"
 #include "tool/tool.h"
 
 namespace tally::testing {
@@ -60,7 +61,7 @@ inline void expect_work_area(const TextScreen& screen, const std::vector<Placed>
       const Cell& cell = screen.cell(placed.row, column);
       EXPECT_EQ(cell.foreground, placed.foreground)
           << context << ", foreground at (" << placed.row << ", " << column << ")";
-      EXPECT_EQ(cell.background, 0)
+      EXPECT_EQ(cell.background, black)
           << context << ", background at (" << placed.row << ", " << column << ")";
     }
 }
@@ -68,7 +69,7 @@ inline void expect_work_area(const TextScreen& screen, const std::vector<Placed>
 // Writes '#' over the whole work area, so that a screen that fails to clear
 // it shows the remnants.
 inline void scribble_over_work_area(TextScreen& screen) {
-  screen.set_colours(13, 0);
+  screen.set_colours(light_magenta, black);
   for (int row = work_first_row; row <= work_last_row; ++row) {
     screen.move_cursor(row, work_first_column, 0);
     screen.write_text(std::string(work_last_column - work_first_column + 1, '#'));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_colours.h"
 #include "tests/unit/tool_test_support.h"
 
 namespace tally {
@@ -18,7 +19,7 @@ void expect_text_at(const TextScreen& screen, int row, int column, const std::st
   for (int offset = 0; offset < static_cast<int>(text.size()); ++offset) {
     EXPECT_EQ(screen.cell(row, column + offset).foreground, foreground)
         << context << ", foreground at (" << row << ", " << column + offset << ")";
-    EXPECT_EQ(screen.cell(row, column + offset).background, 0)
+    EXPECT_EQ(screen.cell(row, column + offset).background, black)
         << context << ", background at (" << row << ", " << column + offset << ")";
   }
 }
@@ -35,8 +36,8 @@ TEST(StartTool, PutsTheScreenIntoItsWorkingStateAndSetsTheValues) {
   start_tool(tool);
   EXPECT_EQ(tool.screen.window_first_row(), 1);
   EXPECT_EQ(tool.screen.window_last_row(), 25);
-  EXPECT_EQ(tool.screen.foreground(), 15);
-  EXPECT_EQ(tool.screen.background(), 0);
+  EXPECT_EQ(tool.screen.foreground(), white);
+  EXPECT_EQ(tool.screen.background(), black);
   EXPECT_EQ(tool.screen.border(), 0);
   EXPECT_EQ(tool.screen.cursor_row(), 1);
   EXPECT_EQ(tool.screen.cursor_column(), 1);
@@ -50,7 +51,7 @@ TEST(FrameAnimation, FirstFrameIsTwoCharactersWideInColumns40And41) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
   start_tool(tool);
-  tool.screen.set_colours(11, 0, 0);
+  tool.screen.set_colours(light_cyan, black, black);
   // An end column of 40 stops the animation after its first frame.
   animate_frame(tool, 5, 9, 40);
   expect_text_at(tool.screen, 5, 40, box(218) + box(191), 11, "top");
@@ -66,7 +67,7 @@ TEST(FrameAnimation, LargeFrameEndsInColumn80AndLeavesTheCursorOnRow21) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;
   start_tool(tool);
-  tool.screen.set_colours(1, 0, 0);
+  tool.screen.set_colours(blue, black, black);
   animate_frame(tool, 5, 20, 1);
   expect_text_at(tool.screen, 5, 1, box(218) + std::string(78, '\xC4') + box(191), 1, "top");
   expect_text_at(tool.screen, 20, 1, box(192) + std::string(78, '\xC4') + box(217), 1, "bottom");

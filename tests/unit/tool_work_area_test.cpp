@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_colours.h"
 #include "tests/unit/tool_test_support.h"
 
 namespace tally {
@@ -38,8 +39,8 @@ TEST(ClearWorkArea, BlanksColumns5To74OfRows6To19AndNothingElse) {
     for (int column = 5; column <= 74; ++column) {
       const Cell& cell = tool.screen.cell(row, column);
       EXPECT_EQ(cell.code, ' ') << row << ", " << column;
-      EXPECT_EQ(cell.foreground, 15) << row << ", " << column;
-      EXPECT_EQ(cell.background, 0) << row << ", " << column;
+      EXPECT_EQ(cell.foreground, white) << row << ", " << column;
+      EXPECT_EQ(cell.background, black) << row << ", " << column;
     }
   std::size_t index = 0;
   for (int row = 1; row <= 25; ++row) {
@@ -55,8 +56,8 @@ TEST(ClearWorkArea, BlanksColumns5To74OfRows6To19AndNothingElse) {
   EXPECT_EQ(tool.screen.cursor_row(), 20);
   EXPECT_EQ(tool.screen.cursor_column(), 1);
   EXPECT_FALSE(tool.screen.cursor_visible());
-  EXPECT_EQ(tool.screen.foreground(), 15);
-  EXPECT_EQ(tool.screen.background(), 0);
+  EXPECT_EQ(tool.screen.foreground(), white);
+  EXPECT_EQ(tool.screen.background(), black);
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_device.h"
-#include "console/program_end.h"
 #include "base/stop.h"
+#include "console/memory_device.h"
+#include "console/pc_colours.h"
+#include "console/program_end.h"
 
 namespace tally {
 namespace {
@@ -139,8 +140,8 @@ TEST(RunRaysweep, StartsWhiteOnBlackOnACleanTextScreen) {
   const ProgramStop stop = run_until_stop(console, screen, display);
   EXPECT_EQ(stop.kind, StopKind::orderly_end);
   const TextScreen& text = console.screen();
-  EXPECT_EQ(text.foreground(), 15);
-  EXPECT_EQ(text.background(), 0);
+  EXPECT_EQ(text.foreground(), white);
+  EXPECT_EQ(text.background(), black);
   EXPECT_EQ(text.border(), 0);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(text.row_text(row), std::string(80, ' ')) << row;
   EXPECT_EQ(text.cursor_row(), 1);
@@ -167,7 +168,7 @@ TEST(RunRaysweep, EndsAfterTheLineWhosePollFindsASpace) {
       {"Q, Ctrl+C, F1, up arrow, F10, then a space on the terminal", true,
        "Q\x03\x1bOP\x1b[A\x1b[21~ ", {}, 6},
       {"Q, Ctrl+C, F1, up arrow, F10, then a space from the window", false, "",
-       {"Q", char_text(3), extended_key(59), extended_key(72), extended_key(68), " "}, 6},
+       {"Q", char_text(3), extended_key(scan_f1), extended_key(scan_up), extended_key(scan_f10), " "}, 6},
       {"two spaces: the first ends it", false, "  ", {}, 1},
   };
   for (const auto& c : cases) {
@@ -194,7 +195,7 @@ TEST(RunRaysweep, KeysFromTheWindowAreReadOneAPollAndOnlyTheSpaceEnds) {
   RecordingDisplay display(console);
   display.on_line = [](int line, Console& keys) {
     if (line == 10) {
-      keys.push_key(extended_key(72));
+      keys.push_key(extended_key(scan_up));
       keys.push_key("x");
       keys.push_key(char_text(13));
     }

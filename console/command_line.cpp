@@ -9,6 +9,7 @@ namespace {
 std::string version_text(const ProgramOptions& program) {
   std::string text;
   text.append(program.name).append(" ").append(program.version).append("\n");
+  text.append("Copyright (c) 2026 The Tallymancer developers\n");
   text.append("License MIT: you are free to use, change and share it; there is no warranty.\n");
   return text;
 }

@@ -48,9 +48,8 @@ xterm -geometry 80x25 -fa 'DejaVu Sans Mono' -fs 13 -bg black -fg grey -b 0 -bw 
 exec 3>"$work/tm4-keys"
 window=$(xdotool search --sync --name '^tm4$' | head -n 1)
 capture_settled "$window" docs/tm4-title.png
-printf ' ' >&3
-sleep 1
-printf 'i8\rr' >&3
+# Typed ahead: the keys wait while the layout is drawn.
+printf ' i8\rr' >&3
 capture_settled "$window" docs/tm4-roots.png
 printf 'qy' >&3
 exec 3>&-

@@ -63,6 +63,7 @@ TEST(CommandLine, VersionNamesTheProgramItsVersionAndTheLicence) {
     EXPECT_EQ(command.exit_status, 0);
     EXPECT_EQ(command.output.substr(0, c.first_line.size()), c.first_line);
     EXPECT_NE(command.output.find("\nLicense MIT"), std::string::npos) << command.output;
+    EXPECT_NE(command.output.find("\nCopyright (c) "), std::string::npos) << command.output;
     EXPECT_EQ(command.error, "");
   }
 }

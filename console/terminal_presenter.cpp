@@ -165,7 +165,15 @@ std::string TerminalPresenter::render_notice(TerminalSize size) {
 }
 
 void TerminalPresenter::scroll_view(std::string& out, const TextScreen& screen, int first_row,
-                                    int terminal_rows) {
+                                    TerminalSize size) {
+  const int terminal_rows = std::min(size.rows, screen_rows);
+  // The terminal erases the row that comes into view in the current
+  // background, its full width: beyond column 80 that must be the
+  // terminal's own, as on every other row.
+  if (size.columns > screen_columns && pen_.background >= 0) {
+    out += esc::SGR_reset;
+    pen_ = {};
+  }
   auto row_start = [&](int terminal_row) {
     return shown_.begin() + (terminal_row - 1) * screen_columns;
   };
@@ -195,9 +203,9 @@ void TerminalPresenter::scroll_view(std::string& out, const TextScreen& screen, 
     new_row = 1;
   }
   first_row_ = first_row;
-  // The row that comes into view is erased in the current background. A
-  // blank of that background looks the same whatever its foreground, so it
-  // is taken as the screen's own cell and not sent again.
+  // A blank of the background the new row was erased in looks the same
+  // whatever its foreground, so it is taken as the screen's own cell and not
+  // sent again.
   const int screen_row = new_row + first_row_ - 1;
   for (int column = 1; column <= screen_columns; ++column) {
     const Cell& cell = screen.cell(screen_row, column);
@@ -250,7 +258,7 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     first_row_ = first_row;
   }
   const std::size_t frame_start = out.size();
-  if (first_row != first_row_) scroll_view(out, screen, first_row, terminal_rows);
+  if (first_row != first_row_) scroll_view(out, screen, first_row, size);
   // Terminal row `row` shows screen row `row + shift`.
   const int shift = first_row_ - 1;
   for (int row = 1; row <= terminal_rows; ++row) {

@@ -76,7 +76,7 @@ class TerminalPresenter {
   std::string render_view(const TextScreen& screen, TerminalSize size, bool cursor_shown);
   // Moves the terminal's picture to show the screen from first_row, with the
   // terminal's own scrolling; the copy of what it shows moves with it.
-  void scroll_view(std::string& out, const TextScreen& screen, int first_row, int terminal_rows);
+  void scroll_view(std::string& out, const TextScreen& screen, int first_row, TerminalSize size);
   std::string render_notice(TerminalSize size);
 
   bool true_colour_;

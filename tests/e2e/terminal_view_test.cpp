@@ -33,9 +33,17 @@ TextScreen busy_screen() {
 }
 
 // The first difference between the emulator's rows and the screen's rows
-// from first_row on, or nothing.
-std::string difference(const PtyTerminal& terminal, const TextScreen& screen, int first_row) {
+// from first_row on, or nothing. Columns beyond 80 stay blank in the
+// terminal's own background.
+std::string difference(const PtyTerminal& terminal, const TextScreen& screen, int first_row,
+                       int columns = screen_columns) {
   for (int row = 1; row <= 24; ++row) {
+    for (int column = screen_columns + 1; column <= columns; ++column) {
+      const ScreenCell shown = terminal.cell(row, column);
+      if (!(shown.text.empty() || shown.text == " ") || shown.background != -1)
+        return "terminal row " + std::to_string(row) + " column " + std::to_string(column) +
+               ": not the terminal's blank";
+    }
     for (int column = 1; column <= screen_columns; ++column) {
       const Cell& cell = screen.cell(row + first_row - 1, column);
       const ScreenCell shown = terminal.cell(row, column);
@@ -51,13 +59,13 @@ std::string difference(const PtyTerminal& terminal, const TextScreen& screen, in
   return "";
 }
 
-TEST(TerminalView, TwentyFourRowsFollowRow25ByScrolling) {
-  PtyTerminal terminal(24, 80);
+void follow_row_25(int columns) {
+  PtyTerminal terminal(24, columns);
   TerminalPresenter presenter;
   TextScreen screen = busy_screen();
-  const TerminalSize size{24, 80};
+  const TerminalSize size{24, columns};
   terminal.scribble(presenter.render(screen, size));
-  ASSERT_EQ(difference(terminal, screen, 1), "");
+  ASSERT_EQ(difference(terminal, screen, 1, columns), "");
 
   const struct {
     const char* what;
@@ -108,7 +116,7 @@ TEST(TerminalView, TwentyFourRowsFollowRow25ByScrolling) {
     const std::string bytes = presenter.render(screen, size);
     terminal.scribble(bytes);
     EXPECT_EQ(view_first_row(screen, size, screen.cursor_visible()), step.first_row) << step.what;
-    EXPECT_EQ(difference(terminal, screen, step.first_row), "") << step.what;
+    EXPECT_EQ(difference(terminal, screen, step.first_row, columns), "") << step.what;
     if (screen.cursor_visible()) {
       EXPECT_EQ(terminal.cursor_row(), screen.cursor_row() - step.first_row + 1) << step.what;
       EXPECT_EQ(terminal.cursor_column(), screen.cursor_column()) << step.what;
@@ -123,9 +131,16 @@ TEST(TerminalView, TwentyFourRowsFollowRow25ByScrolling) {
   // The end: the cursor is shown on row 25, so rows 2 to 25 are in view.
   screen.move_cursor(25, 1, 0);
   terminal.scribble(presenter.restore_sequence(screen, size));
-  EXPECT_EQ(difference(terminal, screen, 2), "");
+  EXPECT_EQ(difference(terminal, screen, 2, columns), "");
   EXPECT_EQ(terminal.cursor_row(), 24);
   EXPECT_EQ(terminal.cursor_column(), 1);
+}
+
+TEST(TerminalView, TwentyFourRowsFollowRow25ByScrolling) {
+  for (const int columns : {80, 100}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    follow_row_25(columns);
+  }
 }
 
 TEST(TerminalView, TheNoticeEndsWithALineEnd) {

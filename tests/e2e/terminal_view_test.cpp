@@ -59,6 +59,11 @@ std::string difference(const PtyTerminal& terminal, const TextScreen& screen, in
   return "";
 }
 
+void blank_row_25(TextScreen& screen) {
+  screen.move_cursor(25, 1, 0);
+  screen.write_text(spaces(screen_columns));
+}
+
 void follow_row_25(int columns) {
   PtyTerminal terminal(24, columns);
   TerminalPresenter presenter;
@@ -88,8 +93,7 @@ void follow_row_25(int columns) {
        2, false},
       {"row 25 blank again",
        [](TextScreen& s) {
-         s.move_cursor(25, 1, 0);
-         s.write_text(spaces(80));
+         blank_row_25(s);
          s.move_cursor(10, 1, 0);
        },
        1, true},
@@ -105,8 +109,7 @@ void follow_row_25(int columns) {
        2, false},
       {"the cursor away and row 25 cleared",
        [](TextScreen& s) {
-         s.move_cursor(25, 1, 0);
-         s.write_text(spaces(80));
+         blank_row_25(s);
          s.move_cursor(5, 1, 0);
        },
        1, true},

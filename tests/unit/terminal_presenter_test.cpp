@@ -122,77 +122,36 @@ TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
 // visible or the cursor stands on it, rows 1 to 24 otherwise; a terminal of
 // 25 rows or more always shows them all from row 1.
 TEST(TerminalView, FirstRowShownFollowsRow25AndTheCursor) {
+  using namespace std::string_view_literals;
   const struct {
     const char* what;
     TerminalSize size;
-    void (*change)(TextScreen&);
+    std::string_view row_25;  // written on row 25 from column 1 ...
+    int foreground;           // ... in these colours
+    int background;
+    int cursor_row;  // then the cursor, shown (1) or hidden (0)
+    int cursor_shown;
     int first_row;
   } cases[] = {
-      {"blank row 25", {24, 80}, [](TextScreen&) {}, 1},
-      {"text on row 25", {24, 80},
-       [](TextScreen& s) {
-         s.move_cursor(25, 80, 0);
-         s.write_text("x");
-         s.move_cursor(10, 1, 0);
-       },
-       2},
-      {"a blank in red on row 25", {24, 80},
-       [](TextScreen& s) {
-         s.set_colours(white, red);
-         s.move_cursor(25, 40, 0);
-         s.write_text(" ");
-         s.move_cursor(10, 1, 0);
-       },
-       2},
-      {"blanks of another foreground on row 25", {24, 80},
-       [](TextScreen& s) {
-         s.set_colours(yellow, black);
-         s.move_cursor(25, 1, 0);
-         s.write_text("   ");
-         s.move_cursor(10, 1, 0);
-       },
-       1},
-      {"codes 0 and 255 show as blanks", {24, 80},
-       [](TextScreen& s) {
-         s.move_cursor(25, 1, 0);
-         s.write_text(Text("\0\xFF", 2));
-         s.move_cursor(10, 1, 0);
-       },
-       1},
-      {"hidden cursor on row 25", {24, 80}, [](TextScreen& s) { s.move_cursor(25, 1, 0); }, 2},
-      {"shown cursor on row 25", {24, 80}, [](TextScreen& s) { s.move_cursor(25, 5, 1); }, 2},
-      {"shown cursor on row 1 with text on row 25", {24, 80},
-       [](TextScreen& s) {
-         s.move_cursor(25, 1, 0);
-         s.write_text("x");
-         s.move_cursor(1, 1, 1);
-       },
-       1},
-      {"hidden cursor on row 1 with text on row 25", {24, 80},
-       [](TextScreen& s) {
-         s.move_cursor(25, 1, 0);
-         s.write_text("x");
-         s.move_cursor(1, 1, 0);
-       },
-       2},
-      {"wider, 24 rows", {24, 132},
-       [](TextScreen& s) {
-         s.move_cursor(25, 1, 0);
-         s.write_text("x");
-       },
-       2},
-      {"25 rows, text on row 25", {25, 80},
-       [](TextScreen& s) {
-         s.move_cursor(25, 1, 0);
-         s.write_text("x");
-       },
-       1},
-      {"taller, cursor on row 25", {40, 100}, [](TextScreen& s) { s.move_cursor(25, 1, 1); }, 1},
+      {"blank row 25", {24, 80}, "", white, black, 10, 0, 1},
+      {"text on row 25", {24, 80}, "    x", white, black, 10, 0, 2},
+      {"a blank in red on row 25", {24, 80}, " ", white, red, 10, 0, 2},
+      {"blanks of another foreground on row 25", {24, 80}, "   ", yellow, black, 10, 0, 1},
+      {"codes 0 and 255 show as blanks", {24, 80}, "\0\xFF"sv, white, black, 10, 0, 1},
+      {"hidden cursor on row 25", {24, 80}, "", white, black, 25, 0, 2},
+      {"shown cursor on row 25", {24, 80}, "", white, black, 25, 1, 2},
+      {"shown cursor on row 1 with text on row 25", {24, 80}, "x", white, black, 1, 1, 1},
+      {"hidden cursor on row 1 with text on row 25", {24, 80}, "x", white, black, 1, 0, 2},
+      {"wider, 24 rows", {24, 132}, "x", white, black, 10, 0, 2},
+      {"25 rows, text on row 25", {25, 80}, "x", white, black, 10, 0, 1},
+      {"taller, cursor on row 25", {40, 100}, "", white, black, 25, 1, 1},
   };
   for (const auto& c : cases) {
     TextScreen screen = working_screen();
-    screen.move_cursor(10, 1, 0);
-    c.change(screen);
+    screen.set_colours(c.foreground, c.background);
+    screen.move_cursor(25, 1, 0);
+    screen.write_text(c.row_25);
+    screen.move_cursor(c.cursor_row, 1, c.cursor_shown);
     EXPECT_EQ(view_first_row(screen, c.size, screen.cursor_visible()), c.first_row) << c.what;
   }
   // At the program's end the cursor is shown wherever it is.

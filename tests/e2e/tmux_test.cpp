@@ -112,11 +112,12 @@ class Tmux {
   }
 
   // A server with no status line, so that the window is all 80 x 25 for
-  // the program; the pane stays after the program ends, to be read.
+  // the program. After the program the pane's shell only waits, so that the
+  // screen stays as the program left it, to be read.
   bool start(const std::string& program) {
-    return run("start-server \\; set -g status off \\; set -g remain-on-exit on \\; "
+    return run("start-server \\; set -g status off \\; "
                "new-session -d -s tm4 -x 80 -y 25 \"sh -c '" + program + "; echo \\$? > " +
-               status_file_ + "'\"") == 0;
+               status_file_ + "; exec sleep 600'\"") == 0;
   }
 
   void send_bytes(const std::string& bytes) {

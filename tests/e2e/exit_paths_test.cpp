@@ -74,6 +74,21 @@ ExitPath killed_by(const char* name, int signal_number) {
           128 + signal_number};
 }
 
+// A stop from the keys: its lines, "Hit any key" on the row given, and a
+// key after the pause that ends the wait.
+ExitPath stopped_by(const char* name, std::string keys, int hit_any_key_row, int status) {
+  return {name, defaults,
+          [keys, hit_any_key_row](Session& session) {
+            session.to_menu();
+            session.keys(keys);
+            ASSERT_TRUE(session.terminal.wait_for_text(hit_any_key_row, 1,
+                                                       "Hit any key to return to system"));
+            session.terminal.pump(400ms);
+            session.keys("k");
+          },
+          status};
+}
+
 const ExitPath exit_paths[] = {
     {"Quit", defaults,
      [](Session& session) {
@@ -83,24 +98,8 @@ const ExitPath exit_paths[] = {
        session.keys("y");
      },
      0},
-    {"an error stop", defaults,
-     [](Session& session) {
-       session.to_menu();
-       session.keys("i1E39\r");
-       ASSERT_TRUE(session.terminal.wait_for_text(25, 1, "Hit any key to return to system"));
-       session.terminal.pump(400ms);
-       session.keys("k");
-     },
-     overflow},
-    {"a break stop", defaults,
-     [](Session& session) {
-       session.to_menu();
-       session.keys("i12\x03");
-       ASSERT_TRUE(session.terminal.wait_for_text(24, 1, "Hit any key to return to system"));
-       session.terminal.pump(400ms);
-       session.keys(" ");
-     },
-     130},
+    stopped_by("an error stop", "i1E39\r", 25, overflow),
+    stopped_by("a break stop", "i12\x03", 24, 130),
     {"the end of piped input",
      [](SpawnOptions& options) {
        options.stdin_from_terminal = false;

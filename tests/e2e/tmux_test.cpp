@@ -203,22 +203,11 @@ class Tmux {
   std::string status_file_;
 };
 
-std::string repeated(const std::string& glyph, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += glyph;
-  return out;
-}
-
 struct Tm4InTmux : ::testing::Test {
   Tmux tmux;
 
   void SetUp() override { ASSERT_TRUE(tmux.start(TM4_PATH)) << "tmux did not start"; }
 
-  // Sends the keys and waits until the screen shows the text at its place.
-  void keys(const std::string& bytes, int row, int column, const std::string& text) {
-    tmux.send_bytes(bytes);
-    expect_shown(row, column, text);
-  }
   void expect_shown(int row, int column, const std::string& text) {
     const int last = column + glyphs(text) - 1;
     EXPECT_TRUE(tmux.wait_until([&](const TmuxScreen& shown) { return shown.text(row, column, last) == text; }))
@@ -245,64 +234,82 @@ struct Tm4InTmux : ::testing::Test {
   }
 };
 
+// Texts a screen puts at their places, in their PC colours.
+struct Placed {
+  int row;
+  int column;
+  std::string text;
+  int foreground;
+  int background = black;
+};
+
 TEST_F(Tm4InTmux, AWholeSession) {
+  const auto expect_all = [&](const std::vector<Placed>& texts) {
+    for (const Placed& placed : texts)
+      expect_text(placed.row, placed.column, placed.text, placed.foreground, placed.background);
+  };
   // The title.
-  expect_text(23, 28, "Press SpaceBar to begin.", light_magenta);
-  expect_text(3, 26, "Quorix Enterprises presents:", light_red);
-  expect_text(7, 32, "Tallymancer 4.00", yellow);
-  expect_text(5, 20, "┌" + repeated("─", 40) + "┐", light_cyan);
+  expect_all({{23, 28, "Press SpaceBar to begin.", light_magenta},
+              {3, 26, "Quorix Enterprises presents:", light_red},
+              {7, 32, "Tallymancer 4.00", yellow},
+              {5, 20, "┌" + repeated("─", 40) + "┐", light_cyan}});
   EXPECT_FALSE(tmux.screen().cursor_visible);
 
   // The layout and the menu bar, item 1 highlighted.
-  keys(" ", 3, 61, " [*]      ");
-  expect_text(1, 32, "Tallymancer 4.00", light_red);
-  expect_text(5, 1, "┌" + repeated("─", 78) + "┐", blue);
-  expect_text(20, 1, "└" + repeated("─", 78) + "┘", blue);
-  expect_text(2, 11, " [A]lgebra", yellow, red);
-  expect_text(2, 21, " [B]ases   [I]nput   [R]oots   [T]rig.   [Q]uit   ", white);
+  tmux.send_bytes(" ");
+  expect_all({{3, 61, " [*]      ", white},
+              {1, 32, "Tallymancer 4.00", light_red},
+              {5, 1, "┌" + repeated("─", 78) + "┐", blue},
+              {20, 1, "└" + repeated("─", 78) + "┘", blue},
+              {2, 11, " [A]lgebra", yellow, red},
+              {2, 21, " [B]ases   [I]nput   [R]oots   [T]rig.   [Q]uit   ", white}});
 
   // An entry: the prompt, the cursor shown where the digits go, then the
   // number on the status line.
-  keys("i", 23, 30, "New Digit:  ");
-  expect_text(23, 30, "New Digit:  ", light_cyan);
+  tmux.send_bytes("i");
+  expect_all({{23, 30, "New Digit:  ", light_cyan}});
   TmuxScreen shown = tmux.screen();
   EXPECT_TRUE(shown.cursor_visible);
   EXPECT_EQ(shown.cursor_row, 23);
   EXPECT_EQ(shown.cursor_column, 42);
-  keys("8\r", 23, 30, " 8 ");
-  expect_text(23, 30, " 8 ", light_cyan);
+  tmux.send_bytes("8\r");
+  expect_all({{23, 30, " 8 ", light_cyan}, {2, 31, " [I]nput  ", yellow, red}});
   EXPECT_TRUE(tmux.wait_until([](const TmuxScreen& s) { return !s.cursor_visible; }));
-  expect_text(2, 31, " [I]nput  ", yellow, red);
 
-  // Every result screen.
-  keys("r", 7, 5, " √ 8  =");
-  expect_text(7, 5, " √ 8  =", white);
-  expect_text(8, 10, " 2 √ 2 ", yellow);
-  expect_text(9, 10, "Exact:   2.828427 ", yellow);
-  expect_text(14, 10, " 8 ^ 5:   32768 ", yellow);
-  expect_text(2, 41, " [R]oots  ", yellow, red);
-
-  keys("a", 7, 5, "Algebra");
-  expect_text(7, 5, "Algebra", white);
-  expect_text(8, 10, "Absolute Value:         8 ", yellow);
-  expect_text(11, 10, "Natural Logarithm:      2.079442 ", yellow);
-  expect_text(12, 10, "Base of Natural Log.:   2980.958 ", yellow);
-
-  keys("b", 7, 5, " Decimal:   8 ");
-  expect_text(7, 5, " Decimal:   8 ", white);
-  expect_text(8, 10, "Hexidecimal:  8", yellow);
-  expect_text(9, 10, "Octal:  10", yellow);
-
-  keys("t", 7, 5, "Trig.");
-  expect_text(8, 10, "Sine:        Radians:   .9893582 ", yellow);
-  expect_text(10, 10, "Cosine:      Radians:  -.1455 ", yellow);
-  expect_text(15, 23, "Degrees:   2.524517E-02 ", yellow);
-
-  // The quit prompt: "n" goes back, "y" ends.
-  keys("q", 23, 30, " End Program (Y/N)?");
-  expect_text(23, 30, " End Program (Y/N)?", light_green);
-  keys("n", 23, 30, " 8  ");
-  keys("q", 23, 30, " End Program (Y/N)?");
+  // Every result screen, then the quit prompt: "n" goes back.
+  const struct {
+    std::string key;
+    std::vector<Placed> texts;
+  } screens[] = {
+      {"r",
+       {{7, 5, " √ 8  =", white},
+        {8, 10, " 2 √ 2 ", yellow},
+        {9, 10, "Exact:   2.828427 ", yellow},
+        {14, 10, " 8 ^ 5:   32768 ", yellow},
+        {2, 41, " [R]oots  ", yellow, red}}},
+      {"a",
+       {{7, 5, "Algebra", white},
+        {8, 10, "Absolute Value:         8 ", yellow},
+        {11, 10, "Natural Logarithm:      2.079442 ", yellow},
+        {12, 10, "Base of Natural Log.:   2980.958 ", yellow}}},
+      {"b",
+       {{7, 5, " Decimal:   8 ", white},
+        {8, 10, "Hexidecimal:  8", yellow},
+        {9, 10, "Octal:  10", yellow}}},
+      {"t",
+       {{7, 5, "Trig.", white},
+        {8, 10, "Sine:        Radians:   .9893582 ", yellow},
+        {10, 10, "Cosine:      Radians:  -.1455 ", yellow},
+        {15, 23, "Degrees:   2.524517E-02 ", yellow}}},
+      {"q", {{23, 30, " End Program (Y/N)?", light_green}}},
+      {"n", {{23, 30, " 8  ", light_cyan}}},
+      {"q", {{23, 30, " End Program (Y/N)?", light_green}}},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE("after " + screen.key);
+    tmux.send_bytes(screen.key);
+    expect_all(screen.texts);
+  }
   tmux.send_bytes("y");
   EXPECT_EQ(tmux.wait_exit(), 0);
 

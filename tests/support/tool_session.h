@@ -41,6 +41,13 @@ inline ShownScreen shown_screen(const PtyTerminal& terminal) {
   return shown;
 }
 
+// A glyph's UTF-8 form a number of times, for frames and rules.
+inline std::string repeated(const std::string& glyph, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += glyph;
+  return out;
+}
+
 inline bool is_blank(const std::string& text) { return text.empty() || text == " " || text == "\u00a0"; }
 
 // A cell as a person sees it: the glyph, its colour where it has a glyph,

@@ -9,9 +9,11 @@
 #ifdef RAYSWEEP_COUNTING
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 // The benchmark's build only: what the window showed, written to the file
-// RAYSWEEP_COUNTERS names when the program ends.
+// RAYSWEEP_COUNTERS names when the program ends; and, with --whole-frames,
+// every frame presented whole, for the comparison with what changed alone.
 static void write_counters(const tally::WindowPresenter& window) {
   const char* path = std::getenv("RAYSWEEP_COUNTERS");
   if (path == nullptr || *path == '\0') return;
@@ -25,11 +27,18 @@ static void write_counters(const tally::WindowPresenter& window) {
 }
 #endif
 
+#ifdef RAYSWEEP_COUNTING
+int main(int argc, char** argv) {
+#else
 int main() {
+#endif
   tally::TerminalDevice device;
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console);
+#ifdef RAYSWEEP_COUNTING
+  window.present_whole_frames(argc > 1 && std::string_view(argv[1]) == "--whole-frames");
+#endif
   return tally::run_program(
       console, [&] { tally::run_raysweep(console, screen, window); },
       [&] {

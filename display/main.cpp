@@ -1,8 +1,10 @@
 // raysweep: colour wipes on a 640 x 200, 16-colour screen in a window until
 // the space bar is pressed.
+#include "console/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
 #include "display/graphics_screen.h"
+#include "display/raysweep_options.h"
 #include "display/window_presenter.h"
 #include "display/wipe_loop.h"
 
@@ -27,17 +29,27 @@ static void write_counters(const tally::WindowPresenter& window) {
 }
 #endif
 
+int main(int argc, char* argv[]) {
 #ifdef RAYSWEEP_COUNTING
-int main(int argc, char** argv) {
-#else
-int main() {
+  // The benchmark's switch, taken off before the options are read.
+  const bool whole_frames = argc > 1 && std::string_view(argv[1]) == "--whole-frames";
+  if (whole_frames) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
 #endif
+  const tally::CommandLine command =
+      tally::parse_command_line(tally::raysweep_options, argc, argv);
+  if (!command.start) return tally::answer_command_line(command);
+  // --terminal: draw in this terminal even when a desktop is there.
+  [[maybe_unused]] const bool draw_in_terminal = command.terminal;
   tally::TerminalDevice device;
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console);
 #ifdef RAYSWEEP_COUNTING
-  window.present_whole_frames(argc > 1 && std::string_view(argv[1]) == "--whole-frames");
+  window.present_whole_frames(whole_frames);
 #endif
   return tally::run_program(
       console, [&] { tally::run_raysweep(console, screen, window); },

@@ -22,6 +22,7 @@ struct ScreenCell {
 };
 
 struct SpawnOptions {
+  std::vector<std::string> arguments;  // after the program's name
   bool stdin_from_terminal = true;
   bool stdout_to_terminal = true;
   std::string stdin_bytes;  // written to the pipe when stdin is not the terminal

@@ -168,11 +168,17 @@ void scale_into(const GraphicsScreen& screen, const PixelArea& window_area,
                 const std::uint32_t (&colours)[graphics_colours], SDL_Surface& surface) {
   auto* base = static_cast<std::uint8_t*>(surface.pixels);
   const GraphicsScreen::Pixels& pixels = screen.pixels();
+  const std::size_t row_bytes = static_cast<std::size_t>(window_area.width) * bytes_per_pixel;
   for (int y = window_area.y; y < window_area.y + window_area.height; ++y) {
     const int source_y = row_sources[static_cast<std::size_t>(y - picture.y)];
-    const std::uint8_t* source_row = pixels.data() + static_cast<std::ptrdiff_t>(source_y) * graphics_width;
     std::uint8_t* out = base + static_cast<std::ptrdiff_t>(y) * surface.pitch +
                         static_cast<std::ptrdiff_t>(window_area.x) * bytes_per_pixel;
+    // A row from the same screen row as the one above is a copy of it.
+    if (y > window_area.y && row_sources[static_cast<std::size_t>(y - 1 - picture.y)] == source_y) {
+      std::memcpy(out, out - surface.pitch, row_bytes);
+      continue;
+    }
+    const std::uint8_t* source_row = pixels.data() + static_cast<std::ptrdiff_t>(source_y) * graphics_width;
     for (int x = window_area.x; x < window_area.x + window_area.width; ++x, out += bytes_per_pixel)
       Store(out, colours[source_row[column_sources[static_cast<std::size_t>(x - picture.x)]]]);
   }
@@ -340,8 +346,10 @@ bool WindowPresenter::open() {
     }
     open_window();
   }
-  SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
-  if (surface == nullptr || display_lost) {
+  if (whole_frames_ && window_ != nullptr) open_whole_frame_renderer();
+  SDL_Surface* surface =
+      window_ != nullptr && renderer_ == nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+  if ((surface == nullptr && texture_ == nullptr) || display_lost) {
     close();
     return false;
   }
@@ -355,8 +363,14 @@ bool WindowPresenter::open() {
   frame_interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refresh_hz;
 
   // The all-black screen is up before the first line.
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
+  if (renderer_ != nullptr) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  } else {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  }
   opened_at_ = Clock::now();
   next_frame_ = opened_at_;
   pace_started_ = false;
@@ -403,6 +417,8 @@ void WindowPresenter::close() {
   if (display_lost) {
     // Nothing of SDL's can be taken down through a dead connection, and
     // the program is ending: leave it all as it is.
+    texture_ = nullptr;
+    renderer_ = nullptr;
     window_ = nullptr;
     video_started_ = false;
     watching_display_ = false;
@@ -410,7 +426,11 @@ void WindowPresenter::close() {
   }
   if (watching_display_) XSetIOErrorHandler(sdl_io_error_handler);
   watching_display_ = false;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
   window_ = nullptr;
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -472,19 +492,58 @@ void WindowPresenter::take_events() {
 
 void WindowPresenter::present(const GraphicsScreen& screen) {
   if (!picture_stale_ && drawn_.empty()) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
-  if (picture_stale_ || whole_frames_) {
-    draw_picture(screen, {0, 0, graphics_width, graphics_height}, *surface);
-    SDL_UpdateWindowSurface(window_);
+  if (renderer_ != nullptr) {
+    present_whole_frame(screen);
   } else {
-    const PixelArea shown = draw_picture(screen, drawn_, *surface);
-    const SDL_Rect rectangle{shown.x, shown.y, shown.width, shown.height};
-    if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, &rectangle, 1);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (picture_stale_) {
+      draw_picture(screen, {0, 0, graphics_width, graphics_height}, *surface);
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      const PixelArea shown = draw_picture(screen, drawn_, *surface);
+      const SDL_Rect rectangle{shown.x, shown.y, shown.width, shown.height};
+      if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, &rectangle, 1);
+    }
   }
   ++frames_presented_;
   drawn_ = {};
   picture_stale_ = false;
+}
+
+void WindowPresenter::open_whole_frame_renderer() {
+  // SDL's software renderer: what the presenter came to under Xvfb, where
+  // OpenGL is done on the CPU.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr)
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 graphics_width, graphics_height);
+}
+
+void WindowPresenter::present_whole_frame(const GraphicsScreen& screen) {
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0) {
+    for (int y = 0; y < graphics_height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked) +
+                                                   static_cast<std::ptrdiff_t>(y) * pitch);
+      for (int x = 0; x < graphics_width; ++x) {
+        const Rgb& colour = graphics_palette[static_cast<std::size_t>(screen.pixel(x, y))];
+        row[x] = 0xFF000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
+                 colour.blue;
+      }
+    }
+    SDL_UnlockTexture(texture_);
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PixelArea place = picture_place(width, height);
+  const SDL_Rect picture{place.x, place.y, place.width, place.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
 }
 
 void WindowPresenter::end_if_display_lost() {

@@ -22,6 +22,8 @@
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace tally {
 
@@ -98,8 +100,9 @@ class WindowPresenter : public GraphicsDisplay {
   // more than once, and when the window never opened.
   void close();
 
-  // The benchmark's comparison: every frame redraws and presents the whole
-  // window, as the presenter did before it kept to what changed.
+  // The benchmark's comparison, before open: every frame converts the whole
+  // screen into a texture and scales it into the whole window with SDL's
+  // software renderer, as the presenter did before it kept to what changed.
   void present_whole_frames(bool whole) { whole_frames_ = whole; }
 
   std::uint64_t frames_presented() const { return frames_presented_; }
@@ -115,6 +118,8 @@ class WindowPresenter : public GraphicsDisplay {
   void watch_display();
   void take_events();
   void present(const GraphicsScreen& screen);
+  void open_whole_frame_renderer();
+  void present_whole_frame(const GraphicsScreen& screen);
   void end_if_display_lost();
 
   Console& console_;
@@ -123,6 +128,8 @@ class WindowPresenter : public GraphicsDisplay {
   SDL_Window* window_ = nullptr;
   bool watching_display_ = false;  // our X error handlers are in place
   bool whole_frames_ = false;
+  SDL_Renderer* renderer_ = nullptr;  // the whole-frame comparison's
+  SDL_Texture* texture_ = nullptr;
 
   Clock::duration frame_interval_{};
   Clock::time_point next_frame_{};

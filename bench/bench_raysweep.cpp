@@ -166,15 +166,15 @@ int main(int argc, char** argv) {
   ::waitpid(server, nullptr, 0);
 
   std::printf("raysweep under Xvfb (1280 x 960 window), %.1f s of sweeping each way\n", sweep_seconds);
-  std::printf("%-28s %9s %9s %9s %13s %10s\n", "frames presented", "raysweep", "X server",
+  std::printf("%-28s %9s %9s %9s %13s %10s\n", "each frame presents", "raysweep", "X server",
               "together", "frames/sweep", "s/sweep");
   const auto row = [](const char* name, const Measure& m) {
     std::printf("%-28s %8.2f%% %8.2f%% %8.2f%% %13.1f %10.3f%s\n", name, m.program_share(),
                 m.server_share(), m.program_share() + m.server_share(), m.frames_per_sweep,
                 m.seconds_per_sweep, m.ended_in_order ? "" : "  (did not end in order)");
   };
-  row("changed rows or columns", changed);
-  row("whole (as before)", whole);
+  row("the changed rows or columns", changed);
+  row("the whole window (before)", whole);
   const bool goal_met =
       changed.program_share() + changed.server_share() <= 3.0 && changed.frames_per_sweep >= 50;
   std::printf("goal, at most 3 %% of a core together with at least 50 frames per sweep: %s\n",

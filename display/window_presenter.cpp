@@ -331,19 +331,23 @@ WindowPresenter::~WindowPresenter() { close(); }
 
 bool WindowPresenter::open() {
   keep_sdl_quiet();
-  // The window's own surface, put on the screen as shared-memory images of
-  // just the rectangles that changed: no renderer in between.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   {
     // The video drivers that SDL tries report their failures on standard
     // error themselves, past SDL's log (libwayland about XDG_RUNTIME_DIR).
     const StandardErrorSilenced quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_started_ = true;
-    if (!chosen_by_name("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!chosen_by_name("SDL_VIDEODRIVER") && shows_nothing(driver)) {
       close();
       return false;
     }
+    // Under X11 the window's own surface goes to the screen as shared-memory
+    // images of just the rectangles named, with no renderer in between (one
+    // would do OpenGL on the CPU under Xvfb). Other drivers have no such
+    // surface of their own and keep SDL's texture in its place.
+    if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0)
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     open_window();
   }
   if (whole_frames_ && window_ != nullptr) open_whole_frame_renderer();

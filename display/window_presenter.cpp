@@ -396,7 +396,10 @@ void WindowPresenter::open_window() {
 }
 
 void WindowPresenter::fit_window_to_room(const SDL_Rect& room) {
-  // The window manager's frame is known only once the window is up, if at all.
+  // The window manager's frame is known only once the window is up, if at
+  // all: it comes as a property of the window among the events of its
+  // mapping.
+  SDL_PumpEvents();
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
   if (top + left + bottom + right <= 0) return;

@@ -441,6 +441,46 @@ TEST(Raysweep, OpensAtTheLargestFourByThreeSizeTheScreenHolds) {
   }
 }
 
+// With a window manager the window and its frame fit the screen together:
+// the largest 4:3 window that leaves room for the frame.
+TEST(Raysweep, WithAWindowManagerTheWindowAndItsFrameFitTheScreen) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "openbox is needed as the window manager";
+  XvfbServer server("800x600x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  Child window_manager({"/usr/bin/openbox"}, environment_with({"DISPLAY=" + server.display()}));
+  const auto managing = [&] {
+    const auto root = run_x_client({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
+                                   server.display());
+    return root && root->find("window id") != std::string::npos;
+  };
+  const auto deadline = Clock::now() + 15s;
+  while (Clock::now() < deadline && !managing()) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(managing()) << "openbox did not start";
+
+  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }));
+  const auto window = raysweep_window(server.display());
+  ASSERT_TRUE(window.has_value());
+  const auto extents = run_x_client(
+      {"/usr/bin/xprop", "-id", window->id, "_NET_FRAME_EXTENTS"}, server.display());
+  std::smatch frame;
+  ASSERT_TRUE(extents && std::regex_search(*extents, frame,
+                                           std::regex("= ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)")))
+      << (extents ? *extents : "xprop failed");
+  const int frame_width = std::stoi(frame[1]) + std::stoi(frame[2]);  // left, right
+  const int frame_height = std::stoi(frame[3]) + std::stoi(frame[4]);  // top, bottom
+  EXPECT_GT(frame_width + frame_height, 0) << "openbox drew no frame";
+  EXPECT_EQ(window->width * 3, window->height * 4) << window->width << " x " << window->height;
+  EXPECT_LE(window->width + frame_width, 800);
+  EXPECT_LE(window->height + frame_height, 600);
+  // One 4:3 step larger would not fit.
+  EXPECT_TRUE(window->width + 4 + frame_width > 800 || window->height + 3 + frame_height > 600)
+      << window->width << " x " << window->height << " is not the largest that fits";
+  raysweep.send(" ");
+  EXPECT_EQ(raysweep.wait_exit(3s), 0);
+}
+
 // Resized to a wide window, the whole picture is shown again in the largest
 // 4:3 area, centred, black bars either side, and the sweeps go on in it.
 TEST(Raysweep, AResizedWindowShowsTheWholePictureCentred) {

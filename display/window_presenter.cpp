@@ -377,6 +377,7 @@ bool WindowPresenter::open() {
   }
   opened_at_ = Clock::now();
   next_frame_ = opened_at_;
+  console_.set_other_display_in_front(true);
   pace_started_ = false;
   picture_stale_ = true;
   drawn_ = {};
@@ -421,6 +422,7 @@ void WindowPresenter::watch_display() {
 
 void WindowPresenter::close() {
   if (window_ != nullptr) closed_at_ = Clock::now();
+  console_.set_other_display_in_front(false);
   if (display_lost) {
     // Nothing of SDL's can be taken down through a dead connection, and
     // the program is ending: leave it all as it is.

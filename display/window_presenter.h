@@ -7,7 +7,9 @@
 // frame, sleeping in between; and it hands the window's keys to the console.
 // Closing the window, or losing the X server, ends the program in order.
 //
-// The only part of the program that knows SDL.
+// With the tone (console/tone.cpp), the only parts of the programs that
+// know SDL; both keep it quiet through console/sdl_quiet.h. The only part
+// that knows Xlib, for the X server's loss.
 #pragma once
 
 #include <chrono>

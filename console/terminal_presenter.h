@@ -1,7 +1,9 @@
 // Turns the TextScreen model into terminal output: the bytes that bring a
 // terminal showing the previous frame up to date with the model. Only the
-// cells that changed are sent, with as few cursor moves and colour changes
-// as the terminal allows, so an unchanged screen costs nothing at all.
+// cells whose look changed are sent (a blank's foreground shows nowhere),
+// runs of blanks are erased rather than written, each cursor move is the
+// cheapest of an absolute, a relative move and writing the cells between,
+// and each colour change is one SGR; an unchanged screen costs nothing.
 #pragma once
 
 #include <array>
@@ -16,6 +18,20 @@ struct TerminalSize {
   int rows = screen_rows;
   int columns = screen_columns;
   bool fits() const { return rows >= screen_rows && columns >= screen_columns; }
+};
+
+// What the terminal shows, as far as the presenter has drawn it: the cells,
+// the pen (the SGR state that the next write or erase uses) and the cursor.
+struct TerminalPicture {
+  std::array<Cell, screen_rows * screen_columns> cells{};
+  int foreground = -1;  // the pen; -1: not known
+  int background = -1;
+  int blink = -1;
+  int row = 0;  // the cursor; 0: not known (the row can be known alone)
+  int column = 0;
+  // The colour of a larger terminal's cells beyond the 80 x 25, which an
+  // erase to the end of a line reaches too; -1: not known.
+  int outside_background = -1;
 };
 
 class TerminalPresenter {
@@ -37,16 +53,7 @@ class TerminalPresenter {
   std::string restore_sequence(const TextScreen& screen) const;
 
  private:
-  struct Pen {
-    int foreground = -1;
-    int background = -1;
-    int blink = -1;
-  };
-  void move_to(std::string& out, int row, int column);
-  std::string colour_parameter(int pc_colour, bool foreground) const;
-  void set_pen(std::string& out, const Cell& cell);
-  void put_cell(std::string& out, int row, int column, const Cell& cell);
-  void render_cursor(std::string& out, const TextScreen& screen);
+  void render_cursor(std::string& out, const TextScreen& screen, int columns);
 
   bool true_colour_;
   bool valid_ = false;
@@ -54,10 +61,7 @@ class TerminalPresenter {
   const TextScreen* rendered_screen_ = nullptr;
   std::uint64_t rendered_revision_ = 0;
   bool notice_shown_ = false;
-  std::array<Cell, screen_rows * screen_columns> shown_{};
-  Pen pen_;
-  int at_row_ = 0;  // where the terminal's cursor is; 0: unknown
-  int at_column_ = 0;
+  TerminalPicture shown_;
   int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 underline, 2 half block
   int cursor_row_ = 0;
   int cursor_column_ = 0;

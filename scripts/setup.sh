@@ -4,7 +4,7 @@ set -eu
 
 packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libvterm-dev xvfb x11-apps"
+  libsdl2-dev libvterm-dev libncurses-dev xvfb x11-apps"
 
 missing=""
 for package in $packages; do

@@ -55,8 +55,11 @@ struct Tm4 : ::testing::Test {
     terminal.wait_until([&] { return terminal.row_text(row, column, last) == text; });
     EXPECT_EQ(terminal.row_text(row, column, last), text) << "row " << row << " column " << column;
     for (int c = column; c <= last; ++c) {
-      EXPECT_EQ(terminal.cell(row, c).foreground, ansi_for_pc[pc_colour])
-          << "row " << row << " column " << c << " of " << text;
+      // A blank's foreground shows nowhere (the presenter need not send it).
+      if (terminal.row_text(row, c, c) != " ") {
+        EXPECT_EQ(terminal.cell(row, c).foreground, ansi_for_pc[pc_colour])
+            << "row " << row << " column " << c << " of " << text;
+      }
       EXPECT_EQ(terminal.cell(row, c).background, black) << "row " << row << " column " << c;
     }
   }
@@ -118,10 +121,13 @@ TEST_F(Tm4, SpaceLeadsToTheFramedLayout) {
   EXPECT_EQ(terminal.row_text(2, 11, 70),
             " [A]lgebra [B]ases   [I]nput   [R]oots   [T]rig.   [Q]uit   ");
   EXPECT_EQ(terminal.row_text(3, 11, 70), repeated(" [*]      ", 6));
-  EXPECT_EQ(terminal.cell(2, 11).foreground, ansi_for_pc[14]);
+  // (Columns 11 and 21 are blanks, which show only their background.)
   EXPECT_EQ(terminal.cell(2, 11).background, ansi_for_pc[4]);
-  EXPECT_EQ(terminal.cell(2, 21).foreground, ansi_for_pc[15]);
+  EXPECT_EQ(terminal.cell(2, 12).foreground, ansi_for_pc[14]);
+  EXPECT_EQ(terminal.cell(2, 12).background, ansi_for_pc[4]);
   EXPECT_EQ(terminal.cell(2, 21).background, black);
+  EXPECT_EQ(terminal.cell(2, 22).foreground, ansi_for_pc[15]);
+  EXPECT_EQ(terminal.cell(2, 22).background, black);
 }
 
 TEST_F(Tm4, QuitLeavesTheLastScreenAndGivesTheTerminalBack) {

@@ -95,6 +95,84 @@ TEST_F(Tm4, TitleShowsTheLastSmallFrame) {
   EXPECT_EQ(terminal.row_text(5, 62, 80), std::string(19, ' '));
 }
 
+// The inner width of a small title frame shown whole on the terminal (its
+// top, sides and bottom on rows 5 to 9 at the same columns), or -1.
+int whole_small_frame_width(const PtyTerminal& terminal) {
+  const std::string top = terminal.row_text(5);
+  const std::size_t left = top.find("┌");
+  const std::size_t right = top.find("┐");
+  if (left == std::string::npos || right == std::string::npos || right < left) return -1;
+  // Columns, not bytes: every box glyph is three bytes of UTF-8 here.
+  const int left_column = static_cast<int>(left) + 1;
+  const int width = static_cast<int>((right - left) / 3) - 1;
+  const int right_column = left_column + width + 1;
+  if (terminal.row_text(5, left_column, right_column) != "┌" + repeated("─", width) + "┐")
+    return -1;
+  for (const int row : {6, 7, 8})
+    if (terminal.row_text(row, left_column, left_column) != "│" ||
+        terminal.row_text(row, right_column, right_column) != "│")
+      return -1;
+  if (terminal.row_text(9, left_column, right_column) != "└" + repeated("─", width) + "┘")
+    return -1;
+  return width;
+}
+
+// On a terminal the small frame's animation is seen: every frame reaches the
+// terminal whole before the next one (whatever the reads between them),
+// before the prompt, and the title ends as it always has.
+TEST_F(Tm4, TitleAnimationReachesTheTerminalFrameByFrame) {
+  std::vector<int> widths;
+  bool prompt_shown = false;
+  terminal.observe_each_byte([&] {
+    if (prompt_shown) return;
+    if (terminal.row_text(23, 28, 51) == "Press SpaceBar to begin.") {
+      prompt_shown = true;
+      return;
+    }
+    const int width = whole_small_frame_width(terminal);
+    if (width >= 0 && (widths.empty() || widths.back() != width)) widths.push_back(width);
+  });
+  terminal.spawn(TM4_PATH);
+  ASSERT_TRUE(terminal.wait_until([&] { return prompt_shown; }, 15s));
+  terminal.observe_each_byte({});
+  terminal.settle();
+  EXPECT_GE(widths.size(), 10u) << "different frame widths seen before the prompt";
+  for (std::size_t i = 1; i < widths.size(); ++i)
+    EXPECT_GT(widths[i], widths[i - 1]) << "frames in growing order";
+  ASSERT_FALSE(widths.empty());
+  EXPECT_EQ(widths.back(), 40);
+  // The title's final screen, unchanged.
+  expect_text(3, 26, "Quorix Enterprises presents:", 12);
+  expect_text(5, 20, "┌" + repeated("─", 40) + "┐", 11);
+  expect_text(7, 32, "Tallymancer 4.00", 14);
+  expect_text(9, 20, "└" + repeated("─", 40) + "┘", 11);
+  expect_text(23, 28, "Press SpaceBar to begin.", 13);
+  EXPECT_FALSE(terminal.cursor_visible());
+}
+
+// A space typed while the small frame grows waits in the queue, and passes
+// the title once its last text is drawn.
+TEST_F(Tm4, ASpaceTypedDuringTheAnimationPassesTheTitleOnceItIsDrawn) {
+  bool typed = false;
+  bool prompt_shown = false;
+  bool layout_before_prompt = false;
+  terminal.observe_each_byte([&] {
+    if (!typed && whole_small_frame_width(terminal) >= 0) {
+      terminal.type(" ");
+      typed = true;
+    }
+    if (terminal.row_text(23, 28, 51) == "Press SpaceBar to begin.") prompt_shown = true;
+    if (terminal.row_text(1, 32, 47) == "Tallymancer 4.00" && !prompt_shown)
+      layout_before_prompt = true;
+  });
+  terminal.spawn(TM4_PATH);
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      ", 15s));
+  terminal.observe_each_byte({});
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(prompt_shown) << "the title's last text was drawn first";
+  EXPECT_FALSE(layout_before_prompt);
+}
+
 TEST_F(Tm4, KeysOtherThanSpaceChangeNothingOnTheTitle) {
   start();
   std::vector<std::string> rows;

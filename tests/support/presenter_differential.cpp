@@ -188,7 +188,7 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
       screen.plain_line_end();
     } else if (choice < 194) {
       screen.clear_screen();
-    } else if (choice < 198) {
+    } else if (choice < 199) {
       const int first = pick(1, screen_rows);
       screen.set_text_window(first, pick(first, screen_rows));
     } else {

@@ -1,8 +1,10 @@
 // raysweep: colour wipes on a 640 x 200, 16-colour screen in a window until
 // the space bar is pressed.
+#include "console/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
 #include "display/graphics_screen.h"
+#include "display/raysweep_options.h"
 #include "display/window_presenter.h"
 #include "display/wipe_loop.h"
 
@@ -25,7 +27,12 @@ static void write_counters(const tally::WindowPresenter& window) {
 }
 #endif
 
-int main() {
+int main(int argc, char* argv[]) {
+  const tally::CommandLine command =
+      tally::parse_command_line(tally::raysweep_options, argc, argv);
+  if (!command.start) return tally::answer_command_line(command);
+  // --terminal: draw in this terminal even when a desktop is there.
+  [[maybe_unused]] const bool draw_in_terminal = command.terminal;
   tally::TerminalDevice device;
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;

@@ -15,6 +15,7 @@
 namespace tally::e2e {
 
 struct SpawnOptions {
+  std::vector<std::string> arguments;  // after the program's name
   bool stdin_from_terminal = true;
   bool stdout_to_terminal = true;
   std::string stdin_bytes;  // written to the pipe when stdin is not the terminal

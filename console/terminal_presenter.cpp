@@ -33,7 +33,16 @@ std::string size_notice(TerminalSize size) {
 
 namespace {
 
-bool blank(const Cell& cell) { return cp437_to_utf8(cell.code) == " "; }
+// The codes that show as a plain space, looked up once: the diff asks for
+// every cell.
+const std::array<bool, 256> blank_codes = [] {
+  std::array<bool, 256> blank{};
+  for (int code = 0; code < 256; ++code)
+    blank[static_cast<std::size_t>(code)] = cp437_to_utf8(static_cast<unsigned char>(code)) == " ";
+  return blank;
+}();
+
+bool blank(const Cell& cell) { return blank_codes[cell.code]; }
 
 // Does the terminal's cell already look like the wanted one? A blank shows
 // only its background (and, on a console that shows blink as a bright

@@ -4,6 +4,8 @@
 // in turn to our presenter and to ncurses (TERM=xterm-256color, 80 x 25,
 // writing to a file), and the bytes each sends for that change are counted.
 // Goals: no step above ncurses, the whole session at most 0.75 x ncurses.
+// A second replay adds every frame of the two title animations as its own
+// step, as a terminal someone watches now gets them.
 // Run: build/bench_ncurses_bytes [--bytes] (--bytes also prints our output
 // of each step, escaped)
 #include <clocale>
@@ -42,10 +44,13 @@ struct Step {
 // the previous key, complete.
 class SessionRecorder : public ConsoleDevice {
  public:
-  explicit SessionRecorder(std::vector<std::pair<std::string, std::string>> keys)
-      : keys_(keys.begin(), keys.end()) {}
+  SessionRecorder(std::vector<std::pair<std::string, std::string>> keys, bool with_frames)
+      : keys_(keys.begin(), keys.end()), with_frames_(with_frames) {}
 
   void present(const TextScreen& screen) override { shown_ = screen; }
+  void present_frame(const TextScreen& screen) override {
+    if (with_frames_) steps_.push_back({"animation frame", screen});
+  }
   InputRead read_input(int timeout_ms) override {
     InputRead read;
     if (timeout_ms >= 0) return read;  // only a program that waits gets the next key
@@ -70,6 +75,7 @@ class SessionRecorder : public ConsoleDevice {
 
  private:
   std::deque<std::pair<std::string, std::string>> keys_;
+  bool with_frames_;
   std::optional<TextScreen> shown_;
   std::string next_step_ = "title (first paint)";
   std::vector<Step> steps_;
@@ -78,7 +84,7 @@ class SessionRecorder : public ConsoleDevice {
 // The session: the title, the layout, an entry, every result screen over
 // every other (R A B T R B A T B R T A R: all twelve ordered pairs), menu
 // moves with wrap-around both ways, the quit prompt and its refusal.
-std::vector<Step> record_session() {
+std::vector<Step> record_session(bool with_frames) {
   std::vector<std::pair<std::string, std::string>> keys = {
       {"layout after the space bar", " "},
       {"I: the entry prompt", "i"},
@@ -103,7 +109,7 @@ std::vector<Step> record_session() {
   keys.push_back({"menu move right (6)", "6"});
   keys.push_back({"Q: the quit prompt", "q"});
   keys.push_back({"N: quit refused", "n"});
-  SessionRecorder recorder(std::move(keys));
+  SessionRecorder recorder(std::move(keys), with_frames);
   Console console(recorder, "TM4     ");
   Tool tool(console);
   try {
@@ -210,32 +216,58 @@ std::string escaped(const std::string& bytes) {
 }  // namespace
 }  // namespace tally
 
-int main(int argc, char** argv) {
-  using namespace tally;
-  const bool show_bytes = argc > 1 && std::strcmp(argv[1], "--bytes") == 0;
-  const std::vector<Step> steps = record_session();
+namespace tally {
+namespace {
+
+struct Replay {
+  std::size_t ours = 0;
+  std::size_t theirs = 0;
+  double worst = 0;  // the highest ratio of a step
+};
+
+// Each step through a fresh presenter and a fresh ncurses; prints a table
+// row per step when asked.
+Replay replay(const std::vector<Step>& steps, bool table, bool show_bytes) {
   TerminalPresenter presenter;
   NcursesScreen ncurses;
-  std::size_t ours_total = 0;
-  std::size_t theirs_total = 0;
-  double worst = 0;
-  std::printf("| step | tm4 | ncurses | tm4 / ncurses |\n|---|---:|---:|---:|\n");
+  Replay totals;
+  if (table) std::printf("| step | tm4 | ncurses | tm4 / ncurses |\n|---|---:|---:|---:|\n");
   for (const Step& step : steps) {
     const std::string ours = presenter.render(step.screen, {});
     const std::size_t theirs = ncurses.update(step.screen);
-    ours_total += ours.size();
-    theirs_total += theirs;
+    totals.ours += ours.size();
+    totals.theirs += theirs;
     const double ratio = theirs == 0 ? (ours.empty() ? 0.0 : 99.0)
                                      : static_cast<double>(ours.size()) / static_cast<double>(theirs);
-    if (ratio > worst) worst = ratio;
-    std::printf("| %s | %zu B | %zu B | %.2f |\n", step.what.c_str(), ours.size(), theirs, ratio);
+    if (ratio > totals.worst) totals.worst = ratio;
+    if (table) std::printf("| %s | %zu B | %zu B | %.2f |\n", step.what.c_str(), ours.size(), theirs, ratio);
     if (show_bytes) std::printf("    %s\n", escaped(ours).c_str());
   }
-  const double total_ratio = static_cast<double>(ours_total) / static_cast<double>(theirs_total);
+  return totals;
+}
+
+double ratio_of(const Replay& replay) {
+  return static_cast<double>(replay.ours) / static_cast<double>(replay.theirs);
+}
+
+}  // namespace
+}  // namespace tally
+
+int main(int argc, char** argv) {
+  using namespace tally;
+  const bool show_bytes = argc > 1 && std::strcmp(argv[1], "--bytes") == 0;
+  const std::vector<Step> steps = record_session(false);
+  const Replay session = replay(steps, true, show_bytes);
   std::printf("| **session (%zu steps)** | **%zu B** | **%zu B** | **%.2f** |\n", steps.size(),
-              ours_total, theirs_total, total_ratio);
-  const bool met = worst <= 1.0 && total_ratio <= 0.75;
-  std::printf("\nhighest step ratio %.2f (goal <= 1.00), session %.2f (goal <= 0.75): %s\n", worst,
-              total_ratio, met ? "met" : "NOT met");
+              session.ours, session.theirs, ratio_of(session));
+  const bool met = session.worst <= 1.0 && ratio_of(session) <= 0.75;
+  std::printf("\nhighest step ratio %.2f (goal <= 1.00), session %.2f (goal <= 0.75): %s\n",
+              session.worst, ratio_of(session), met ? "met" : "NOT met");
+
+  const std::vector<Step> animated = record_session(true);
+  const Replay frames = replay(animated, std::getenv("FRAMES") != nullptr, std::getenv("FRAMES") != nullptr);
+  std::printf("with every animation frame a step (%zu steps): tm4 %zu B, ncurses %zu B, "
+              "%.2f; highest step ratio %.2f\n",
+              animated.size(), frames.ours, frames.theirs, ratio_of(frames), frames.worst);
   return met ? 0 : 1;
 }

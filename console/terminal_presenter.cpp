@@ -113,8 +113,7 @@ class Painter {
           ++run_end;
           if (changed(row, run_end)) last_changed = run_end;
         }
-        blank_cells(row, column, last_changed, run_end);
-        column = last_changed + 1;
+        column = blank_cells(row, column, last_changed, run_end);
       }
     }
   }
@@ -282,30 +281,71 @@ class Painter {
     picture_.column = column < screen_columns ? column + 1 : 0;
   }
 
-  // The blanks from first to last (all in one look, the cursor on first with
-  // the pen set for them), the run of that look going on to run_end:
-  // written as spaces or erased, whichever costs less with the move to the
-  // next change on the row.
-  void blank_cells(int row, int first, int last, int run_end) {
+  static std::size_t erase_cost(int count) {
+    return esc::CSI.size() + 1 + (count == 1 ? 0 : static_cast<std::size_t>(decimal_digits(count)));
+  }
+
+  // The changed blanks from first to last (all in one look, the cursor on
+  // first with the pen set for them), the run of that look going on to
+  // run_end. Each way is priced with the move to the next change on the
+  // row: erasing them all at once (ECH, or EL when the run ends the row),
+  // writing them all as spaces, or stretch by stretch, moving over the
+  // unchanged ones between. Returns the column after the cells dealt with.
+  int blank_cells(int row, int first, int last, int run_end) {
     // An erase to the end of the line also reaches a larger terminal's
     // cells beyond column 80: only when they are in the same colour.
     const bool to_line_end =
         run_end == screen_columns && (terminal_columns_ == screen_columns ||
                                       picture_.outside_background == picture_.background);
-    const int count = last - first + 1;
-    std::size_t erase_cost =
-        to_line_end ? esc::EL_to_end.size()
-                    : esc::CSI.size() + 1 + (count == 1 ? 0 : decimal_digits(count));
-    std::size_t write_cost = static_cast<std::size_t>(count);
     int next = last + 1;
     while (next <= screen_columns && !changed(row, next)) ++next;
-    if (next <= screen_columns) {
-      erase_cost += cheapest_move(row, first, row, next).cost;
-      write_cost += cheapest_move(row, last < screen_columns ? last + 1 : 0, row, next).cost;
+    auto move_cost = [&](int from, int to) -> std::size_t {
+      if (to > screen_columns) return 0;
+      return cheapest_move(row, from > screen_columns ? 0 : from, row, to).cost;
+    };
+    const int count = last - first + 1;
+    const std::size_t erase_all =
+        (to_line_end ? esc::EL_to_end.size() : erase_cost(count)) + move_cost(first, next);
+    const std::size_t write_all = static_cast<std::size_t>(count) + move_cost(last + 1, next);
+
+    std::size_t by_stretches = 0;
+    int at = first;
+    int first_stretch_end = first;
+    bool erase_first_stretch = false;
+    for (int start = first; start <= last;) {
+      int end = start;
+      while (end < last && changed(row, end + 1)) ++end;
+      int following = end + 1;
+      while (following <= last && !changed(row, following)) ++following;
+      const int target = following > last ? next : following;
+      const int length = end - start + 1;
+      by_stretches += move_cost(at, start);
+      const bool erase = erase_cost(length) + move_cost(start, target) <
+                         static_cast<std::size_t>(length) + move_cost(end + 1, target);
+      by_stretches += erase ? erase_cost(length) : static_cast<std::size_t>(length);
+      at = erase ? start : end + 1;
+      if (start == first) {
+        first_stretch_end = end;
+        erase_first_stretch = erase;
+      }
+      start = following;
     }
-    if (write_cost <= erase_cost) {
+    by_stretches += move_cost(at, next);
+
+    if (by_stretches < erase_all && by_stretches < write_all) {
+      // This stretch now; the later ones come round again in the row's loop.
+      if (erase_first_stretch) {
+        esc::ECH(out_, first_stretch_end - first + 1);
+        for (int column = first; column <= first_stretch_end; ++column)
+          shown(row, column) = model_.cell(row, column);
+      } else {
+        for (int column = first; column <= first_stretch_end; ++column) write_cell(row, column);
+      }
+      return first_stretch_end + 1;
+    }
+    if (write_all <= erase_all) {
       for (int column = first; column <= last; ++column) write_cell(row, column);
-      return;
+      return last + 1;
     }
     if (to_line_end) {
       out_ += esc::EL_to_end;
@@ -314,6 +354,7 @@ class Painter {
     }
     for (int column = first; column <= (to_line_end ? screen_columns : last); ++column)
       shown(row, column) = model_.cell(row, column);
+    return last + 1;
   }
 
   std::string& out_;

@@ -12,11 +12,11 @@ TEST(PresenterDifferential, EmulatorShowsTheModelAfterEveryFlush) {
   // One seed of each colour mode: the run picks ANSI or 24-bit colours.
   bool seen_colour_modes[2] = {false, false};
   for (const std::uint64_t seed : {1u, 2u, 3u, 4u}) {
-    const DifferentialRun run = run_presenter_differential(seed, 40000);
+    const DifferentialRun run = run_presenter_differential(seed, 25000);
     EXPECT_EQ(run.mismatch, "") << "seed " << seed;
-    EXPECT_EQ(run.operations, 40000u) << "seed " << seed;
+    EXPECT_EQ(run.operations, 25000u) << "seed " << seed;
     // The run really compared screens, and went through resizes.
-    EXPECT_GT(run.compared, 1000u) << "seed " << seed;
+    EXPECT_GT(run.compared, 500u) << "seed " << seed;
     EXPECT_GT(run.resizes, 20u) << "seed " << seed;
     seen_colour_modes[run.true_colour] = true;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/title_frame.h"
 
 using namespace std::chrono;
 using tally::e2e::PtyTerminal;
@@ -49,41 +50,22 @@ double time_key(PtyTerminal& terminal, const std::string& key, const std::functi
   return duration<double, std::milli>(steady_clock::now() - start).count();
 }
 
-// The column (from 1) of a glyph in a row's UTF-8 text; 0 if absent.
-int glyph_column(const std::string& row, const std::string& glyph) {
-  const auto at = row.find(glyph);
-  if (at == std::string::npos) return 0;
-  int column = 1;
-  for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
-  return column;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const double idle_seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   PtyTerminal terminal;
-  // The top row of the small frame as it grows: each new width, and when.
+  // The small frame as it grows: each new width shown whole, and when.
   int widths_seen = 0;
-  std::string last_top;
+  int last_width = -1;
   steady_clock::time_point first_frame{};
   steady_clock::time_point last_frame{};
   bool prompt = false;
   terminal.observe_each_byte([&] {
-    if (prompt) return;
-    if (terminal.row_text(23, 28, 51) == "Press SpaceBar to begin.") {
-      prompt = true;
-      return;
-    }
-    // A whole frame: its four corners at the same two columns.
-    const std::string top = terminal.row_text(5);
-    const int left = glyph_column(top, "\u250C");
-    const int right = glyph_column(top, "\u2510");
-    const std::string bottom = terminal.row_text(9);
-    if (top == last_top || left == 0 || right == 0 || glyph_column(bottom, "\u2514") != left ||
-        glyph_column(bottom, "\u2518") != right)
-      return;
-    last_top = top;
+    if (prompt || (prompt = tally::e2e::title_prompt_shown(terminal))) return;
+    const int width = tally::e2e::whole_small_frame_width(terminal);
+    if (width < 0 || width == last_width) return;
+    last_width = width;
     ++widths_seen;
     last_frame = steady_clock::now();
     if (widths_seen == 1) first_frame = last_frame;

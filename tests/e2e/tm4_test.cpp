@@ -10,6 +10,7 @@
 
 #include "console/pc_colours.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/title_frame.h"
 
 namespace tally::e2e {
 namespace {
@@ -18,12 +19,6 @@ using namespace std::chrono_literals;
 
 // The ANSI colour a terminal shows for each PC colour number.
 constexpr int ansi_for_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-std::string repeated(const std::string& glyph, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += glyph;
-  return out;
-}
 
 struct Tm4 : ::testing::Test {
   PtyTerminal terminal;
@@ -95,28 +90,6 @@ TEST_F(Tm4, TitleShowsTheLastSmallFrame) {
   EXPECT_EQ(terminal.row_text(5, 62, 80), std::string(19, ' '));
 }
 
-// The inner width of a small title frame shown whole on the terminal (its
-// top, sides and bottom on rows 5 to 9 at the same columns), or -1.
-int whole_small_frame_width(const PtyTerminal& terminal) {
-  const std::string top = terminal.row_text(5);
-  const std::size_t left = top.find("┌");
-  const std::size_t right = top.find("┐");
-  if (left == std::string::npos || right == std::string::npos || right < left) return -1;
-  // Columns, not bytes: every box glyph is three bytes of UTF-8 here.
-  const int left_column = static_cast<int>(left) + 1;
-  const int width = static_cast<int>((right - left) / 3) - 1;
-  const int right_column = left_column + width + 1;
-  if (terminal.row_text(5, left_column, right_column) != "┌" + repeated("─", width) + "┐")
-    return -1;
-  for (const int row : {6, 7, 8})
-    if (terminal.row_text(row, left_column, left_column) != "│" ||
-        terminal.row_text(row, right_column, right_column) != "│")
-      return -1;
-  if (terminal.row_text(9, left_column, right_column) != "└" + repeated("─", width) + "┘")
-    return -1;
-  return width;
-}
-
 // On a terminal the small frame's animation is seen: every frame reaches the
 // terminal whole before the next one (whatever the reads between them),
 // before the prompt, and the title ends as it always has.
@@ -125,7 +98,7 @@ TEST_F(Tm4, TitleAnimationReachesTheTerminalFrameByFrame) {
   bool prompt_shown = false;
   terminal.observe_each_byte([&] {
     if (prompt_shown) return;
-    if (terminal.row_text(23, 28, 51) == "Press SpaceBar to begin.") {
+    if (title_prompt_shown(terminal)) {
       prompt_shown = true;
       return;
     }
@@ -161,7 +134,7 @@ TEST_F(Tm4, ASpaceTypedDuringTheAnimationPassesTheTitleOnceItIsDrawn) {
       terminal.type(" ");
       typed = true;
     }
-    if (terminal.row_text(23, 28, 51) == "Press SpaceBar to begin.") prompt_shown = true;
+    if (title_prompt_shown(terminal)) prompt_shown = true;
     if (terminal.row_text(1, 32, 47) == "Tallymancer 4.00" && !prompt_shown)
       layout_before_prompt = true;
   });

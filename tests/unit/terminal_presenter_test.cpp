@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/presenter_differential.h"
 #include "tests/support/vterm_screen.h"
 #include "tests/unit/screen_test_support.h"
@@ -146,21 +148,27 @@ TEST(TerminalPresenter, OneSgrPerColourChange) {
 }
 
 TEST(TerminalPresenter, CursorMovesAreTheCheapestWayThere) {
-  const struct {
-    const char* what;
+  struct Write {
     int row;
     int column;
     const char* text;
-    std::size_t most_bytes;  // the text and the cheapest move, worked out by hand
+  };
+  const struct {
+    const char* what;
+    std::vector<Write> writes;
+    std::size_t most_bytes;  // the text and the cheapest moves, worked out by hand
   } cases[] = {
       // From (4, 13) after "xyz": three columns back cost three BS bytes.
-      {"back along the row", 4, 10, "A", 1 + 3},
+      {"back along the row", {{4, 10, "A"}}, 1 + 3},
       // The next row's start: CR and LF, two bytes.
-      {"to the next row's start", 5, 1, "B", 1 + 2},
+      {"to the next row's start", {{5, 1, "B"}}, 1 + 2},
       // Far away: an absolute move, ESC [ 20;60H (8 bytes).
-      {"far away", 20, 60, "C", 1 + 8},
+      {"far away", {{20, 60, "C"}}, 1 + 8},
       // Two rows down, same column: two LF.
-      {"straight down", 6, 13, "D", 1 + 2},
+      {"straight down", {{6, 13, "D"}}, 1 + 2},
+      // One unchanged cell between two changes, in the same colours: writing
+      // it again (1 byte) beats any move over it; three back, A y C.
+      {"over an unchanged cell", {{4, 10, "A"}, {4, 12, "C"}}, 3 + 3},
   };
   for (const auto& c : cases) {
     PresenterOnTerminal on;
@@ -168,26 +176,14 @@ TEST(TerminalPresenter, CursorMovesAreTheCheapestWayThere) {
     screen.move_cursor(4, 10, 0);
     screen.write_text("xyz");
     on.show(screen);
-    screen.move_cursor(c.row, c.column, 0);
-    screen.write_text(c.text);
+    for (const Write& write : c.writes) {
+      screen.move_cursor(write.row, write.column, 0);
+      screen.write_text(write.text);
+    }
     const std::string out = on.show(screen);
     EXPECT_EQ(screen_difference(screen, on.terminal), "") << c.what;
     EXPECT_LE(out.size(), c.most_bytes) << c.what << ": " << out;
   }
-  // Two changes with one unchanged cell between in the same colours: writing
-  // that cell again (1 byte) beats any move over it.
-  PresenterOnTerminal on;
-  TextScreen screen = working_screen();
-  screen.move_cursor(4, 10, 0);
-  screen.write_text("xyz");
-  on.show(screen);
-  screen.move_cursor(4, 10, 0);
-  screen.write_text("A");
-  screen.move_cursor(4, 12, 0);
-  screen.write_text("C");
-  const std::string out = on.show(screen);
-  EXPECT_EQ(screen_difference(screen, on.terminal), "");
-  EXPECT_LE(out.size(), 3u + 3u) << "three back, A y C: " << out;
 }
 
 TEST(TerminalPresenter, EveryVisibleChangeAfterAnIdleFrameIsSent) {

@@ -15,12 +15,15 @@ namespace tally::esc {
 inline constexpr std::string_view CSI = "\x1b[";
 inline constexpr std::string_view BEL = "\a";
 inline constexpr std::string_view CRLF = "\r\n";
-// The one-byte cursor moves: CR to the first column, LF down one row (with
-// output processing off it keeps the column; it scrolls only on the last
-// row), BS left one column (never past the first).
-inline constexpr char CR = '\r';
-inline constexpr char LF = '\n';
-inline constexpr char BS = '\b';
+// The one-byte cursor moves. CR: to the first column. LF: down one row (on
+// the bottom row the display scrolls up); with output processing off it
+// keeps the column, with it on (keys from a pipe) it returns to the first
+// column as well. BS: left one column, never past the first.
+inline constexpr std::string_view CR = "\r";
+inline constexpr std::string_view LF = "\n";
+inline constexpr std::string_view BS = "\b";
+// RI: the cursor up one row; on the top row the display scrolls down.
+inline constexpr std::string_view RI = "\x1bM";
 
 // SGR 0: default colours and attributes.
 inline constexpr std::string_view SGR_reset = "\x1b[0m";
@@ -113,7 +116,8 @@ inline void CUD(std::string& out, int n) { counted(out, n, 'B'); }
 inline void CHA(std::string& out, int column) { counted(out, column, 'G'); }
 // ECH: erase n cells from the cursor, in the current background colour.
 inline void ECH(std::string& out, int n) { counted(out, n, 'X'); }
-// SU, SD: scroll the display up or down by n lines.
+// SU, SD: scroll the display up or down by n lines (not on the Linux
+// console, which has only LF and RI for it).
 inline void SU(std::string& out, int n) { counted(out, n, 'S'); }
 inline void SD(std::string& out, int n) { counted(out, n, 'T'); }
 

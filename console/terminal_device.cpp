@@ -262,8 +262,18 @@ void TerminalDevice::present_frame(const TextScreen& screen) {
   constexpr auto frame_time = std::chrono::microseconds(16667);
   std::this_thread::sleep_until(next_frame_);
   present(screen);
-  if (!size_.fits()) return;
+  if (presenter_.notice_shown()) return;
   next_frame_ = std::chrono::steady_clock::now() + frame_time;
+}
+
+bool TerminalDevice::screen_hidden() const {
+  return screen_fd_ >= 0 && !restored_ && presenter_.notice_shown();
+}
+
+bool TerminalDevice::repaint_after_signal() {
+  const bool was_hidden = screen_hidden();
+  if (last_screen_ != nullptr) present(*last_screen_);
+  return was_hidden && !screen_hidden();
 }
 
 InputRead TerminalDevice::read_input(int timeout_ms) {
@@ -273,10 +283,11 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
     const int ready = ::poll(watched, signal_state.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) {
-        if (signal_state.resized || signal_state.resumed) {
-          if (last_screen_ != nullptr) present(*last_screen_);
-        }
-        if (timeout_ms < 0) continue;
+        bool shown_again = false;
+        if (signal_state.resized || signal_state.resumed) shown_again = repaint_after_signal();
+        // A wait goes on through a repaint, unless the screen came back
+        // into view: then keys held back meanwhile may act.
+        if (timeout_ms < 0 && !shown_again) continue;
         return result;
       }
       result.ended = !input_is_terminal_;
@@ -288,9 +299,9 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
       while (::read(signal_state.wake_pipe[0], drain, sizeof drain) > 0) {
       }
       // A resize or a return from suspension while waiting: repaint now.
-      if (last_screen_ != nullptr) present(*last_screen_);
+      const bool shown_again = repaint_after_signal();
       if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        if (timeout_ms < 0) continue;
+        if (timeout_ms < 0 && !shown_again) continue;
         return result;
       }
     }
@@ -319,8 +330,11 @@ void TerminalDevice::sound_tone(int frequency, double seconds) { tone_->play(fre
 
 void TerminalDevice::restore() {
   if (restored_) return;
+  // A resize not yet seen: the last frame goes out for the size it is now.
+  if (screen_fd_ >= 0) handle_signal_events();
   restored_ = true;
-  if (screen_fd_ >= 0 && last_screen_ != nullptr) send(presenter_.restore_sequence(*last_screen_));
+  if (screen_fd_ >= 0 && last_screen_ != nullptr)
+    send(presenter_.restore_sequence(*last_screen_, size_));
   else if (screen_fd_ >= 0) send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
   // Cleared first so that a resume signal arriving now cannot put raw mode back.
   const bool had_settings = signal_state.have_settings;

@@ -32,6 +32,7 @@ class TerminalDevice : public ConsoleDevice {
   void bell() override;
   void sound_tone(int frequency, double seconds) override;
   void restore() override;
+  bool screen_hidden() const override;
 
   // Bytes sent to the screen terminal so far (for the benchmarks).
   std::uint64_t bytes_sent() const { return bytes_sent_; }
@@ -42,6 +43,9 @@ class TerminalDevice : public ConsoleDevice {
   TerminalSize query_size() const;
   void take_terminal();
   void handle_signal_events();
+  // After a signal woke a wait: repaints; true when that brought the screen
+  // back into view.
+  bool repaint_after_signal();
 
   bool input_is_terminal_ = false;
   bool output_is_terminal_ = false;

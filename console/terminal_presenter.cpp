@@ -1,6 +1,6 @@
 #include "console/terminal_presenter.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "console/cp437.h"
 #include "console/escape_sequences.h"
@@ -18,21 +18,6 @@ void append_rgb(std::string& out, const Rgb& rgb) {
   esc::append_number(out, rgb.blue);
 }
 
-}  // namespace
-
-std::string size_notice(TerminalSize size) {
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "This program needs a terminal of at least 80 x 25; this one is %d x %d.",
-                size.columns, size.rows);
-  std::string notice = text;
-  if (size.columns > 0 && notice.size() > static_cast<std::size_t>(size.columns))
-    notice.resize(static_cast<std::size_t>(size.columns));
-  return notice;
-}
-
-namespace {
-
 // The codes that show as a plain space, looked up once: the diff asks for
 // every cell.
 const std::array<bool, 256> blank_codes = [] {
@@ -43,6 +28,85 @@ const std::array<bool, 256> blank_codes = [] {
 }();
 
 bool blank(const Cell& cell) { return blank_codes[cell.code]; }
+
+// What the presenter's copy holds for a cell whose look on the terminal is
+// not known: it matches no cell of the screen, so the cell is sent.
+constexpr Cell unknown_cell{0, 0xFF, 0xFF, false};
+
+std::string size_text(int columns, int rows, const char* between) {
+  return std::to_string(columns) + between + std::to_string(rows);
+}
+
+// The pieces joined by spaces into lines of at most width characters; empty
+// when a piece alone is wider.
+std::vector<std::string> wrapped(const std::vector<std::string>& pieces, int width) {
+  std::vector<std::string> lines;
+  for (const std::string& piece : pieces) {
+    if (static_cast<int>(piece.size()) > width) return {};
+    if (!lines.empty() && static_cast<int>(lines.back().size() + 1 + piece.size()) <= width)
+      lines.back() += ' ' + piece;
+    else
+      lines.push_back(piece);
+  }
+  return lines;
+}
+
+}  // namespace
+
+int view_first_row(const TextScreen& screen, TerminalSize size, bool cursor_shown) {
+  if (size.rows >= screen_rows) return 1;
+  if (cursor_shown && screen.cursor_row() == 1) return 1;
+  if (screen.cursor_row() == screen_rows) return 2;
+  for (int column = 1; column <= screen_columns; ++column) {
+    const Cell& cell = screen.cell(screen_rows, column);
+    if (!blank(cell) || cell.background != black) return 2;
+  }
+  return 1;
+}
+
+std::vector<std::string> size_notice_lines(TerminalSize size) {
+  const std::string needed = size_text(screen_columns, fewest_terminal_rows, " x ");
+  const std::string found = size_text(size.columns, size.rows, " x ");
+  // From the full sentence down to the bare sizes, the first that fits.
+  const std::vector<std::vector<std::string>> forms = {
+      {"This", "program", "needs", "a", "terminal", "of", "at", "least", needed + ";", "this",
+       "one", "is", found + ".", "Make", "the", "window", "larger", "to", "go", "on."},
+      {"This", "program", "needs", "a", "terminal", "of", "at", "least", needed + ";", "this",
+       "one", "is", found + "."},
+      {"Needs", needed + ";", "has", found + "."},
+      {"Needs", size_text(screen_columns, fewest_terminal_rows, "x") + ",", "has",
+       size_text(size.columns, size.rows, "x")},
+  };
+  for (const auto& form : forms) {
+    std::vector<std::string> lines = wrapped(form, size.columns);
+    if (!lines.empty() && static_cast<int>(lines.size()) <= size.rows) return lines;
+  }
+  // Too small for any of them: the needed size, cut into the width.
+  const std::string bare = size_text(screen_columns, fewest_terminal_rows, "x");
+  std::vector<std::string> lines;
+  const std::size_t width = static_cast<std::size_t>(size.columns > 0 ? size.columns : 1);
+  for (std::size_t at = 0; at < bare.size() && static_cast<int>(lines.size()) < size.rows;
+       at += width)
+    lines.push_back(bare.substr(at, width));
+  return lines;
+}
+
+namespace {
+
+// The SGR parameter of a PC colour: one of the 16 ANSI colours, or the
+// palette's exact value on a terminal of 24-bit colours.
+std::string colour_parameter(int pc_colour, bool foreground, bool true_colour) {
+  std::string code;
+  if (true_colour) {
+    code = foreground ? "38;2;" : "48;2;";
+    append_rgb(code, pc_palette[pc_colour]);
+  } else {
+    const int ansi = pc_to_ansi_colour(pc_colour);
+    esc::append_number(code, ansi < bright ? (foreground ? 30 : 40) + ansi
+                                           : (foreground ? 90 : 100) + ansi - bright);
+  }
+  return code;
+}
 
 // Does the terminal's cell already look like the wanted one? A blank shows
 // only its background (and, on a console that shows blink as a bright
@@ -64,41 +128,46 @@ int decimal_digits(int value) {
 
 // The background most of the screen's blanks have: what a whole-screen erase
 // paints, so that the fewest cells are left to send.
-int main_background(const TextScreen& screen) {
+int main_background(const TextScreen& screen, int first_row, int last_row) {
   std::array<int, pc_colour_count> count{};
-  for (int row = 1; row <= screen_rows; ++row)
+  for (int row = first_row; row <= last_row; ++row)
     for (int column = 1; column <= screen_columns; ++column) {
       const Cell& cell = screen.cell(row, column);
       if (blank(cell) && !cell.blink) ++count[cell.background];
     }
-  int best = screen.cell(1, 1).background;
+  int best = screen.cell(first_row, 1).background;
   for (int colour = 0; colour < pc_colour_count; ++colour)
     if (count[colour] > count[best]) best = colour;
   return best;
 }
 
+// Where the terminal shows the screen: its first row shows screen row
+// 1 + shift, and it has rows rows of the screen (25, or 24 of them).
+struct View {
+  int shift = 0;
+  int rows = screen_rows;
+  int terminal_columns = screen_columns;
+  int terminal_rows = screen_rows;
+};
+
 // Brings one TerminalPicture up to date with the model, appending the bytes
-// that do it on the terminal.
+// that do it on the terminal. Rows are the terminal's.
 class Painter {
  public:
   Painter(std::string& out, TerminalPicture& picture, const TextScreen& model, bool true_colour,
-          int terminal_columns)
-      : out_(out),
-        picture_(picture),
-        model_(model),
-        true_colour_(true_colour),
-        terminal_columns_(terminal_columns) {}
+          View view)
+      : out_(out), picture_(picture), model_(model), true_colour_(true_colour), view_(view) {}
 
   // Every cell whose look differs from the model's, row by row.
   void paint_changes() {
-    for (int row = 1; row <= screen_rows; ++row) {
+    for (int row = 1; row <= view_.rows; ++row) {
       int column = 1;
       while (column <= screen_columns) {
         if (!changed(row, column)) {
           ++column;
           continue;
         }
-        const Cell& cell = model_.cell(row, column);
+        const Cell& cell = wanted(row, column);
         move_to(row, column);
         set_pen(cell);
         if (!blank(cell)) {
@@ -109,7 +178,7 @@ class Painter {
         // The run of blanks in this look, and the last changed cell in it.
         int run_end = column;
         int last_changed = column;
-        while (run_end < screen_columns && looks_same(cell, model_.cell(row, run_end + 1))) {
+        while (run_end < screen_columns && looks_same(cell, wanted(row, run_end + 1))) {
           ++run_end;
           if (changed(row, run_end)) last_changed = run_end;
         }
@@ -118,23 +187,49 @@ class Painter {
     }
   }
 
-  // The whole display erased in a background colour (blink off), the first
-  // SGR parameters given first (to reset what another program left).
-  void erase_display(int background, std::string_view first_parameters = {}) {
-    std::string parameters(first_parameters);
-    if (!first_parameters.empty()) picture_.blink = 0;  // SGR 0 ends blink
+  // Every cell of the screen erased in a background colour (blink off).
+  // On a terminal of the screen's width and no more rows, one erase of the
+  // whole display in that colour, after reset (SGR 0) when asked; on a
+  // larger one the area beyond the screen keeps the terminal's own
+  // background: the display erased after SGR 0, then each row of the screen
+  // erased in the colour.
+  void erase_display(int background, bool reset) {
+    const bool screen_only = view_.terminal_columns == screen_columns && view_.terminal_rows <= screen_rows;
+    std::string parameters;
+    if (reset || !screen_only) {
+      parameters = esc::SGR_default;
+      picture_.foreground = picture_.background = -1;
+      picture_.blink = 0;
+    }
+    if (!screen_only) {
+      esc::SGR(out_, parameters);
+      parameters.clear();
+      out_ += esc::ED_all;
+      out_ += esc::CUP_home;
+      picture_.row = 1;
+      picture_.column = 1;
+    }
     if (picture_.blink != 0) add_parameter(parameters, esc::SGR_no_blink);
-    if (picture_.background != background || !first_parameters.empty())
-      add_parameter(parameters, colour_parameter(background, false));
+    if (picture_.background != background)
+      add_parameter(parameters, colour_parameter(background, false, true_colour_));
     if (!parameters.empty()) esc::SGR(out_, parameters);
-    if (!first_parameters.empty()) picture_.foreground = -1;
     picture_.background = background;
     picture_.blink = 0;
-    out_ += esc::ED_all;
+    if (screen_only) {
+      out_ += esc::ED_all;
+      picture_.outside_background = background;
+    } else {
+      // Down the first column: a line feed keeps it or returns to it.
+      for (int row = 1; row <= view_.rows; ++row) {
+        if (row > 1) out_ += esc::LF;
+        esc::ECH(out_, screen_columns);
+      }
+      picture_.row = view_.rows;
+      picture_.outside_background = -1;
+    }
     Cell erased;
     erased.background = static_cast<std::uint8_t>(background);
     picture_.cells.fill(erased);
-    picture_.outside_background = background;
   }
 
   // The cursor to (row, column) by the cheapest way there.
@@ -156,6 +251,8 @@ class Painter {
     std::size_t cost = 0;
   };
 
+  // The screen's cell that the terminal's (row, column) shows.
+  const Cell& wanted(int row, int column) const { return model_.cell(row + view_.shift, column); }
   Cell& shown(int row, int column) {
     return picture_.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
   }
@@ -163,7 +260,7 @@ class Painter {
     return picture_.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
   }
   bool changed(int row, int column) const {
-    return !looks_same(shown(row, column), model_.cell(row, column));
+    return !looks_same(shown(row, column), wanted(row, column));
   }
   // Can the cell be written with the pen as it is?
   bool fits_pen(const Cell& cell) const {
@@ -184,37 +281,43 @@ class Painter {
         best.rewrite = false;
       }
     };
-    // Up or down first (LF and the vertical moves keep the column), then
-    // along the row.
+    // Up or down first, then along the row. CUU and CUD keep the column;
+    // after LF it is the same or the first (output processing turns LF
+    // into CR LF), so only a move to an absolute column may follow it.
     std::string vertical;
+    std::string line_feeds;
     if (row > from_row) {
-      const int down = row - from_row;
-      if (down <= 4)
-        vertical.assign(static_cast<std::size_t>(down), esc::LF);
-      else
-        esc::CUD(vertical, down);
+      esc::CUD(vertical, row - from_row);
+      if (row - from_row <= 4)
+        for (int down = from_row; down < row; ++down) line_feeds += esc::LF;
     } else if (row < from_row) {
       esc::CUU(vertical, from_row - row);
     }
+    for (const bool after_line_feeds : {false, true}) {
+      if (after_line_feeds && line_feeds.empty()) break;
+      const std::string& down = after_line_feeds ? line_feeds : vertical;
+      std::string along = down;
+      along += esc::CR;
+      if (column > 1) esc::CUF(along, column - 1);
+      consider(std::move(along));
+      along = down;
+      esc::CHA(along, column);
+      consider(std::move(along));
+    }
     if (from_column == column) consider(vertical);
-    std::string along = vertical + esc::CR;
-    if (column > 1) esc::CUF(along, column - 1);
-    consider(std::move(along));
-    along = vertical;
-    esc::CHA(along, column);
-    consider(std::move(along));
     if (from_column > 0 && column > from_column) {
-      along = vertical;
+      std::string along = vertical;
       esc::CUF(along, column - from_column);
       consider(std::move(along));
     }
     if (from_column > 0 && column < from_column) {
       const int back = from_column - column;
-      along = vertical;
-      if (back <= 4)
-        along.append(static_cast<std::size_t>(back), esc::BS);
-      else
+      std::string along = vertical;
+      if (back <= 4) {
+        for (int step = 0; step < back; ++step) along += esc::BS;
+      } else {
         esc::CUB(along, back);
+      }
       consider(std::move(along));
     }
     // Writing the cells between again, when the pen fits them all.
@@ -222,7 +325,7 @@ class Painter {
       std::size_t cost = 0;
       bool fits = true;
       for (int between = from_column; between < column && fits && cost < best.cost; ++between) {
-        const Cell& cell = model_.cell(row, between);
+        const Cell& cell = wanted(row, between);
         fits = fits_pen(cell);
         cost += cp437_to_utf8(cell.code).size();
       }
@@ -233,19 +336,6 @@ class Painter {
       }
     }
     return best;
-  }
-
-  std::string colour_parameter(int pc_colour, bool foreground) const {
-    std::string code;
-    if (true_colour_) {
-      code = foreground ? "38;2;" : "48;2;";
-      append_rgb(code, pc_palette[pc_colour]);
-    } else {
-      const int ansi = pc_to_ansi_colour(pc_colour);
-      esc::append_number(code, ansi < bright ? (foreground ? 30 : 40) + ansi
-                                             : (foreground ? 90 : 100) + ansi - bright);
-    }
-    return code;
   }
 
   static void add_parameter(std::string& parameters, std::string_view parameter) {
@@ -260,9 +350,9 @@ class Painter {
     const int blink = cell.blink ? 1 : 0;
     if (picture_.blink != blink) add_parameter(parameters, blink ? esc::SGR_blink : esc::SGR_no_blink);
     if (!blank(cell) && picture_.foreground != cell.foreground)
-      add_parameter(parameters, colour_parameter(cell.foreground, true));
+      add_parameter(parameters, colour_parameter(cell.foreground, true, true_colour_));
     if (picture_.background != cell.background)
-      add_parameter(parameters, colour_parameter(cell.background, false));
+      add_parameter(parameters, colour_parameter(cell.background, false, true_colour_));
     if (parameters.empty()) return;
     esc::SGR(out_, parameters);
     picture_.blink = blink;
@@ -273,7 +363,7 @@ class Painter {
   // The model's cell at the cursor, which stands at (row, column) with a pen
   // that fits the cell.
   void write_cell(int row, int column) {
-    const Cell& cell = model_.cell(row, column);
+    const Cell& cell = wanted(row, column);
     out_ += cp437_to_utf8(cell.code);
     shown(row, column) = cell;
     // Line wrap is off, so the row stays; after a write in the last column
@@ -295,7 +385,7 @@ class Painter {
     // An erase to the end of the line also reaches a larger terminal's
     // cells beyond column 80: only when they are in the same colour.
     const bool to_line_end =
-        run_end == screen_columns && (terminal_columns_ == screen_columns ||
+        run_end == screen_columns && (view_.terminal_columns == screen_columns ||
                                       picture_.outside_background == picture_.background);
     int next = last + 1;
     while (next <= screen_columns && !changed(row, next)) ++next;
@@ -337,7 +427,7 @@ class Painter {
       if (erase_first_stretch) {
         esc::ECH(out_, first_stretch_end - first + 1);
         for (int column = first; column <= first_stretch_end; ++column)
-          shown(row, column) = model_.cell(row, column);
+          shown(row, column) = wanted(row, column);
       } else {
         for (int column = first; column <= first_stretch_end; ++column) write_cell(row, column);
       }
@@ -353,7 +443,7 @@ class Painter {
       esc::ECH(out_, count);
     }
     for (int column = first; column <= (to_line_end ? screen_columns : last); ++column)
-      shown(row, column) = model_.cell(row, column);
+      shown(row, column) = wanted(row, column);
     return last + 1;
   }
 
@@ -361,63 +451,142 @@ class Painter {
   TerminalPicture& picture_;
   const TextScreen& model_;
   bool true_colour_;
-  int terminal_columns_;
+  View view_;
 };
 
 }  // namespace
 
 std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize size) {
+  return render_view(screen, size, screen.cursor_visible());
+}
+
+std::string TerminalPresenter::render_notice(TerminalSize size) {
   std::string out;
-  if (!size.fits()) {
-    if (!notice_shown_) {
+  out += esc::DECAWM_off;
+  out += esc::SGR_reset;
+  out += esc::DECTCEM_hide;
+  out += esc::CUP_home;
+  out += esc::ED_all;
+  const std::vector<std::string> lines = size_notice_lines(size);
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    if (line > 0) esc::CUP(out, static_cast<int>(line) + 1, 1);
+    out += lines[line];
+  }
+  notice_shown_ = true;
+  valid_ = true;
+  rendered_size_ = size;
+  cursor_state_ = 0;
+  shown_ = TerminalPicture{};
+  return out;
+}
+
+void TerminalPresenter::scroll_view(std::string& out, TerminalPicture& picture, int first_row,
+                                    TerminalSize size) {
+  const int terminal_rows = std::min(size.rows, screen_rows);
+  // The terminal erases the row that comes into view in the current
+  // background, its full width: beyond column 80 that must be the colour
+  // of the rest of that area.
+  if (size.columns > screen_columns && picture.background >= 0 &&
+      picture.background != picture.outside_background) {
+    if (picture.outside_background >= 0) {
+      esc::SGR(out, colour_parameter(picture.outside_background, false, true_colour_));
+      picture.background = picture.outside_background;
+    } else {
       out += esc::SGR_reset;
-      out += esc::DECTCEM_hide;
-      out += esc::CUP_home;
-      out += esc::ED_all;
-      out += size_notice(size);
-      notice_shown_ = true;
-      valid_ = false;
-      cursor_state_ = 0;
-      shown_.row = 0;
-      shown_.column = 0;
+      picture.foreground = picture.background = -1;
+      picture.blink = 0;
     }
-    return out;
+  }
+  auto row_start = [&](int terminal_row) {
+    return picture.cells.begin() + (terminal_row - 1) * screen_columns;
+  };
+  // A line feed on the bottom row and a reverse line feed on the top row
+  // scroll on every terminal (SU and SD do not on the Linux console).
+  int new_row = 0;
+  if (first_row > first_row_) {
+    if (picture.row != terminal_rows) {
+      esc::CUP(out, terminal_rows, 1);
+      picture.column = 1;
+    }
+    out += esc::LF;
+    // With output processing on (keys from a pipe) the line feed also
+    // returns the cursor to column 1.
+    if (picture.column != 1) picture.column = 0;
+    picture.row = terminal_rows;
+    std::move(row_start(2), row_start(terminal_rows + 1), row_start(1));
+    new_row = terminal_rows;
+  } else {
+    if (picture.row != 1) {
+      out += esc::CUP_home;
+      picture.column = 1;
+    }
+    out += esc::RI;
+    picture.row = 1;
+    std::move_backward(row_start(1), row_start(terminal_rows), row_start(terminal_rows + 1));
+    new_row = 1;
+  }
+  first_row_ = first_row;
+  // The new row shows blanks in the background it was erased in (the
+  // terminal's own when that is not known).
+  Cell erased = unknown_cell;
+  if (picture.background >= 0)
+    erased = Cell{' ', light_grey, static_cast<std::uint8_t>(picture.background), picture.blink == 1};
+  std::fill(row_start(new_row), row_start(new_row + 1), erased);
+}
+
+std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSize size,
+                                           bool cursor_shown) {
+  if (!(size == rendered_size_)) valid_ = false;
+  if (!size.shows_screen()) {
+    if (valid_ && notice_shown_) return {};
+    return render_notice(size);
   }
   if (notice_shown_) {
     notice_shown_ = false;
     valid_ = false;
   }
 
+  const int first_row = view_first_row(screen, size, cursor_shown);
   // Nothing visible has changed since the last frame: no need to compare
   // every cell again (the program polls after every line it draws).
-  if (valid_ && &screen == rendered_screen_ && screen.revision() == rendered_revision_)
+  std::string out;
+  if (valid_ && &screen == rendered_screen_ && screen.revision() == rendered_revision_ &&
+      first_row == first_row_)
     return out;
   rendered_screen_ = &screen;
   rendered_revision_ = screen.revision();
+  rendered_size_ = size;
 
+  const int terminal_rows = std::min(size.rows, screen_rows);
   const bool full = !valid_;
   if (full) {
     // No line wrap: a cell written in the last column must not move the
     // cursor on or scroll the terminal. The pen starts from the defaults,
     // whatever another program left, and the whole display is erased in
     // the colour most of the screen's blanks have.
+    first_row_ = first_row;
     out += esc::DECAWM_off;
     TerminalPicture fresh;
-    Painter painter(out, fresh, screen, true_colour_, size.columns);
-    painter.erase_display(main_background(screen), esc::SGR_default);
+    Painter painter(out, fresh, screen, true_colour_,
+                    {first_row_ - 1, terminal_rows, size.columns, size.rows});
+    painter.erase_display(main_background(screen, first_row_, first_row_ + terminal_rows - 1), true);
     painter.paint_changes();
     shown_ = fresh;
   } else {
     TerminalPicture updated = shown_;
-    Painter(out, updated, screen, true_colour_, size.columns).paint_changes();
+    const TerminalPicture before = shown_;
+    if (first_row != first_row_) scroll_view(out, updated, first_row, size);
+    const View view{first_row_ - 1, terminal_rows, size.columns, size.rows};
+    Painter(out, updated, screen, true_colour_, view).paint_changes();
     // A change of most of the screen can cost less as an erase of the
     // whole display and a paint of what is not blank.
     constexpr std::size_t worth_trying_a_repaint = 64;
     if (out.size() > worth_trying_a_repaint) {
       std::string repaint;
-      TerminalPicture fresh = shown_;
-      Painter painter(repaint, fresh, screen, true_colour_, size.columns);
-      painter.erase_display(main_background(screen));
+      TerminalPicture fresh = before;
+      Painter painter(repaint, fresh, screen, true_colour_, view);
+      painter.erase_display(main_background(screen, first_row_, first_row_ + terminal_rows - 1),
+                            false);
       painter.paint_changes();
       if (repaint.size() < out.size()) {
         out.swap(repaint);
@@ -446,7 +615,7 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
     }
     return;
   }
-  const int row = screen.cursor_row();
+  const int row = screen.cursor_row() - first_row_ + 1;
   const int column = screen.cursor_column() > screen_columns ? screen_columns
                                                              : screen.cursor_column();
   const int state = screen.cursor_shape() == CursorShape::underline ? 1 : 2;
@@ -458,18 +627,28 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
     // Steady underline for overwrite, steady block for insert.
     out += state == 1 ? esc::DECSCUSR_steady_underline : esc::DECSCUSR_steady_block;
   }
-  Painter(out, shown_, screen, true_colour_, columns).move_to(row, column);
+  const int terminal_rows = std::min(rendered_size_.rows, screen_rows);
+  Painter(out, shown_, screen, true_colour_,
+          {first_row_ - 1, terminal_rows, columns, rendered_size_.rows})
+      .move_to(row, column);
   if (state != cursor_state_ || cursor_state_ <= 0) out += esc::DECTCEM_show;
   cursor_state_ = state;
   cursor_row_ = row;
   cursor_column_ = column;
 }
 
-std::string TerminalPresenter::restore_sequence(const TextScreen& screen) const {
-  const int column = screen.cursor_column() > screen_columns ? screen_columns
-                                                             : screen.cursor_column();
-  std::string out(esc::modes_to_defaults);
-  if (!notice_shown_) esc::CUP(out, screen.cursor_row(), column);
+std::string TerminalPresenter::restore_sequence(const TextScreen& screen, TerminalSize size) {
+  // The cursor is shown from now on: its row must be in view.
+  std::string out = render_view(screen, size, true);
+  out += esc::modes_to_defaults;
+  if (notice_shown_) {
+    // The shell's next line goes below the notice, not onto it.
+    out += esc::CRLF;
+  } else {
+    const int column = screen.cursor_column() > screen_columns ? screen_columns
+                                                               : screen.cursor_column();
+    esc::CUP(out, screen.cursor_row() - first_row_ + 1, column);
+  }
   out += esc::DECTCEM_show;
   return out;
 }

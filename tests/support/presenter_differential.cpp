@@ -1,5 +1,6 @@
 #include "tests/support/presenter_differential.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace {
 // small for the screen (fewer than 80 columns or fewer than 24 rows).
 constexpr TerminalSize sizes[] = {
     {25, 80}, {25, 80}, {30, 100}, {26, 81}, {40, 132},  // the screen fits
+    {24, 80}, {24, 80}, {24, 100},                       // 24 of its rows at a time
     {20, 60}, {30, 79}, {23, 80},  {10, 40}, {25, 79},   // too small
 };
 
@@ -30,6 +32,10 @@ std::string foreign_sequence(std::string_view bytes) {
     if (byte == '\r' || byte == '\n' || byte == '\b') continue;
     if (byte == 0x7f) return "DEL";
     if (byte >= 0x20) continue;
+    if (bytes.substr(at, 2) == "\x1bM") {  // RI
+      ++at;
+      continue;
+    }
     if (byte != 0x1b || at + 1 >= bytes.size() || bytes[at + 1] != '[')
       return "control byte " + std::to_string(byte);
     std::size_t end = at + 2;
@@ -70,10 +76,20 @@ std::string describe(const char* what, int row, int column, const std::string& e
 }  // namespace
 
 std::string screen_difference(const TextScreen& model, const VtermScreen& terminal,
-                              bool true_colour) {
-  for (int row = 1; row <= screen_rows; ++row)
+                              bool true_colour, int first_row) {
+  const int rows = std::min(terminal.rows(), screen_rows);
+  // Beyond the screen the terminal keeps its own blank.
+  for (int row = 1; row <= terminal.rows(); ++row)
+    for (int column = row <= rows ? screen_columns + 1 : 1; column <= terminal.columns();
+         ++column) {
+      const ScreenCell shown = terminal.cell(row, column);
+      if (!(shown.text.empty() || shown.text == " ") || shown.background != -1)
+        return describe("outside the screen", row, column, "the terminal's blank",
+                        "\"" + shown.text + "\" on " + std::to_string(shown.background));
+    }
+  for (int row = 1; row <= rows; ++row)
     for (int column = 1; column <= screen_columns; ++column) {
-      const Cell& cell = model.cell(row, column);
+      const Cell& cell = model.cell(row + first_row - 1, column);
       const ScreenCell shown = terminal.cell(row, column);
       // The table's glyph; the no-break space goes out as a plain space.
       char32_t glyph = cp437_code_points[cell.code];
@@ -98,8 +114,9 @@ std::string screen_difference(const TextScreen& model, const VtermScreen& termin
   if (model.cursor_visible()) {
     const int column = model.cursor_column() > screen_columns ? screen_columns
                                                               : model.cursor_column();
-    if (terminal.cursor_row() != model.cursor_row() || terminal.cursor_column() != column)
-      return describe("cursor", model.cursor_row(), column, "the cursor",
+    const int row = model.cursor_row() - first_row + 1;
+    if (terminal.cursor_row() != row || terminal.cursor_column() != column)
+      return describe("cursor", row, column, "the cursor",
                       "it at row " + std::to_string(terminal.cursor_row()) + " column " +
                           std::to_string(terminal.cursor_column()));
     // libvterm's shapes: 1 block (the half block's steady block), 2 underline.
@@ -134,6 +151,7 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
   std::mt19937_64 random(seed);
   DifferentialRun run;
   run.true_colour = random() % 2 == 0;
+  run.output_processing = random() % 2 == 0;
   TextScreen screen;
   TerminalPresenter presenter(run.true_colour);
   TerminalSize size{screen_rows, screen_columns};
@@ -164,10 +182,21 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
         run.mismatch = "flush " + std::to_string(run.flushes) + " sent " + foreign;
         return run;
       }
-      terminal.feed(out);
-      if (size.fits()) {
+      if (run.output_processing) {
+        // As the terminal's driver sends it with keys from a pipe (ONLCR).
+        std::string processed;
+        for (const char byte : out) {
+          if (byte == '\n') processed += '\r';
+          processed += byte;
+        }
+        terminal.feed(processed);
+      } else {
+        terminal.feed(out);
+      }
+      if (size.shows_screen()) {
         ++run.compared;
-        run.mismatch = screen_difference(screen, terminal, run.true_colour);
+        run.mismatch = screen_difference(screen, terminal, run.true_colour,
+                                         view_first_row(screen, size, screen.cursor_visible()));
         if (!run.mismatch.empty()) {
           run.mismatch = "flush " + std::to_string(run.flushes) + " (operation " +
                          std::to_string(run.operations) + "): " + run.mismatch;

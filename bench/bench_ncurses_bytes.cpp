@@ -6,8 +6,9 @@
 // Goals: no step above ncurses, the whole session at most 0.75 x ncurses.
 // A second replay adds every frame of the two title animations as its own
 // step, as a terminal someone watches now gets them.
-// Run: build/bench_ncurses_bytes [--bytes] (--bytes also prints our output
-// of each step, escaped)
+// Run: build/bench_ncurses_bytes [--bytes] [--frames] (--bytes also prints
+// our output of each step, escaped; --frames the table of the replay with
+// every animation frame too)
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -186,7 +187,9 @@ class NcursesScreen {
   }
 
  private:
-  static int pair_of(int foreground, int background) { return 1 + foreground * bright + background; }
+  static int pair_of(int foreground, int background) {
+    return 1 + foreground * bright + background;
+  }
   std::size_t size() const {
     std::fflush(output_);
     struct stat status {};
@@ -237,10 +240,13 @@ Replay replay(const std::vector<Step>& steps, bool table, bool show_bytes) {
     const std::size_t theirs = ncurses.update(step.screen);
     totals.ours += ours.size();
     totals.theirs += theirs;
-    const double ratio = theirs == 0 ? (ours.empty() ? 0.0 : 99.0)
-                                     : static_cast<double>(ours.size()) / static_cast<double>(theirs);
+    const double ratio =
+        theirs == 0 ? (ours.empty() ? 0.0 : 99.0)
+                    : static_cast<double>(ours.size()) / static_cast<double>(theirs);
     if (ratio > totals.worst) totals.worst = ratio;
-    if (table) std::printf("| %s | %zu B | %zu B | %.2f |\n", step.what.c_str(), ours.size(), theirs, ratio);
+    if (table)
+      std::printf("| %s | %zu B | %zu B | %.2f |\n", step.what.c_str(), ours.size(), theirs,
+                  ratio);
     if (show_bytes) std::printf("    %s\n", escaped(ours).c_str());
   }
   return totals;
@@ -255,7 +261,12 @@ double ratio_of(const Replay& replay) {
 
 int main(int argc, char** argv) {
   using namespace tally;
-  const bool show_bytes = argc > 1 && std::strcmp(argv[1], "--bytes") == 0;
+  bool show_bytes = false;
+  bool show_frames = false;
+  for (int i = 1; i < argc; ++i) {
+    show_bytes = show_bytes || std::strcmp(argv[i], "--bytes") == 0;
+    show_frames = show_frames || std::strcmp(argv[i], "--frames") == 0;
+  }
   const std::vector<Step> steps = record_session(false);
   const Replay session = replay(steps, true, show_bytes);
   std::printf("| **session (%zu steps)** | **%zu B** | **%zu B** | **%.2f** |\n", steps.size(),
@@ -265,7 +276,7 @@ int main(int argc, char** argv) {
               session.worst, ratio_of(session), met ? "met" : "NOT met");
 
   const std::vector<Step> animated = record_session(true);
-  const Replay frames = replay(animated, std::getenv("FRAMES") != nullptr, std::getenv("FRAMES") != nullptr);
+  const Replay frames = replay(animated, show_frames, show_frames && show_bytes);
   std::printf("with every animation frame a step (%zu steps): tm4 %zu B, ncurses %zu B, "
               "%.2f; highest step ratio %.2f\n",
               animated.size(), frames.ours, frames.theirs, ratio_of(frames), frames.worst);

@@ -194,7 +194,8 @@ class Painter {
   // background: the display erased after SGR 0, then each row of the screen
   // erased in the colour.
   void erase_display(int background, bool reset) {
-    const bool screen_only = view_.terminal_columns == screen_columns && view_.terminal_rows <= screen_rows;
+    const bool screen_only =
+        view_.terminal_columns == screen_columns && view_.terminal_rows <= screen_rows;
     std::string parameters;
     if (reset || !screen_only) {
       parameters = esc::SGR_default;
@@ -348,7 +349,8 @@ class Painter {
   void set_pen(const Cell& cell) {
     std::string parameters;
     const int blink = cell.blink ? 1 : 0;
-    if (picture_.blink != blink) add_parameter(parameters, blink ? esc::SGR_blink : esc::SGR_no_blink);
+    if (picture_.blink != blink)
+      add_parameter(parameters, blink ? esc::SGR_blink : esc::SGR_no_blink);
     if (!blank(cell) && picture_.foreground != cell.foreground)
       add_parameter(parameters, colour_parameter(cell.foreground, true, true_colour_));
     if (picture_.background != cell.background)
@@ -530,7 +532,8 @@ void TerminalPresenter::scroll_view(std::string& out, TerminalPicture& picture, 
   // terminal's own when that is not known).
   Cell erased = unknown_cell;
   if (picture.background >= 0)
-    erased = Cell{' ', light_grey, static_cast<std::uint8_t>(picture.background), picture.blink == 1};
+    erased = Cell{' ', light_grey, static_cast<std::uint8_t>(picture.background),
+                  picture.blink == 1};
   std::fill(row_start(new_row), row_start(new_row + 1), erased);
 }
 
@@ -569,7 +572,8 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     TerminalPicture fresh;
     Painter painter(out, fresh, screen, true_colour_,
                     {first_row_ - 1, terminal_rows, size.columns, size.rows});
-    painter.erase_display(main_background(screen, first_row_, first_row_ + terminal_rows - 1), true);
+    painter.erase_display(main_background(screen, first_row_, first_row_ + terminal_rows - 1),
+                          true);
     painter.paint_changes();
     shown_ = fresh;
   } else {

@@ -35,7 +35,8 @@ struct PresenterOnTerminal {
 // Control sequences in an output: the number of SGRs and of CUPs.
 int count_sequences(const std::string& out, char final_byte) {
   int count = 0;
-  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
     std::size_t end = at + 2;
     while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
     if (end < out.size() && out[end] == final_byte) ++count;
@@ -272,7 +273,8 @@ TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
     EXPECT_EQ(on.presenter.render(screen, small), "") << found;
     const std::string repaint = on.show(screen, {30, 100});
     EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos) << found;
-    EXPECT_EQ(screen_difference(screen, on.terminal), "") << found << ": the notice gone, the screen back";
+    EXPECT_EQ(screen_difference(screen, on.terminal), "")
+        << found << ": the notice gone, the screen back";
     EXPECT_FALSE(on.presenter.notice_shown()) << found;
   }
 }

@@ -7,7 +7,7 @@ set -eu
 
 packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libvterm-dev xvfb x11-apps \
+  libsdl2-dev libx11-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox \
   mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux"
 for extra in "$@"; do
   case "$extra" in

@@ -13,40 +13,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vterm.h>
 
 extern char** environ;
 
 namespace tally::e2e {
 
 namespace {
-
-std::string utf8_of(uint32_t code_point) {
-  std::string out;
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return out;
-}
-
-int colour_index(const VTermColor& colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
-    return -1;
-  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-  return 1000 + (colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
-}
 
 void write_all(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -60,30 +32,6 @@ void write_all(int fd, const char* data, std::size_t length) {
   }
 }
 
-int on_settermprop(VTermProp prop, VTermValue* value, void* user) {
-  auto* terminal = static_cast<PtyTerminal*>(user);
-  if (prop == VTERM_PROP_CURSORVISIBLE) terminal->note_cursor_visible(value->boolean != 0);
-  if (prop == VTERM_PROP_CURSORSHAPE) terminal->note_cursor_shape(value->number);
-  return 1;
-}
-
-int on_bell(void* user) {
-  static_cast<PtyTerminal*>(user)->note_bell();
-  return 1;
-}
-
-void on_output(const char* bytes, size_t length, void* user) {
-  static_cast<PtyTerminal*>(user)->answer(bytes, length);
-}
-
-VTermScreenCallbacks make_callbacks() {
-  VTermScreenCallbacks callbacks{};
-  callbacks.settermprop = on_settermprop;
-  callbacks.bell = on_bell;
-  return callbacks;
-}
-const VTermScreenCallbacks screen_callbacks = make_callbacks();
-
 }  // namespace
 
 bool same_settings(const termios& a, const termios& b) {
@@ -91,7 +39,10 @@ bool same_settings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+PtyTerminal::PtyTerminal(int rows, int columns)
+    : screen_(rows, columns, [this](const char* bytes, std::size_t length) {
+        write_all(master_, bytes, length);
+      }) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
     throw std::runtime_error("no pseudo-terminal");
@@ -102,13 +53,6 @@ PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns)
   slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave");
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-
-  vterm_ = vterm_new(rows, columns);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, on_output, this);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
-  vterm_screen_reset(screen_, 1);
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -122,10 +66,7 @@ PtyTerminal::~PtyTerminal() {
   if (stdout_pipe_ >= 0) ::close(stdout_pipe_);
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
-  if (vterm_ != nullptr) vterm_free(vterm_);
 }
-
-void PtyTerminal::answer(const char* bytes, std::size_t length) { write_all(master_, bytes, length); }
 
 void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options) {
   int in_pipe[2] = {-1, -1};
@@ -262,13 +203,11 @@ void PtyTerminal::close_terminal() {
 }
 
 void PtyTerminal::scribble(const std::string& bytes) {
-  vterm_input_write(vterm_, bytes.data(), bytes.size());
+  screen_.feed(bytes);
 }
 
 void PtyTerminal::resize(int rows, int columns) {
-  rows_ = rows;
-  columns_ = columns;
-  vterm_set_size(vterm_, rows, columns);
+  screen_.resize(rows, columns);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -298,7 +237,14 @@ void PtyTerminal::pump(std::chrono::milliseconds wait) {
     const ssize_t count = ::read(master_, buffer, sizeof buffer);
     if (count <= 0) break;
     bytes_received_ += static_cast<std::uint64_t>(count);
-    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
+    if (observer_) {
+      for (ssize_t i = 0; i < count; ++i) {
+        screen_.feed(std::string_view(buffer + i, 1));
+        observer_();
+      }
+    } else {
+      screen_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+    }
     timeout = 0;
   }
   drain_stdout_pipe();
@@ -337,41 +283,6 @@ void PtyTerminal::settle(std::chrono::milliseconds quiet) {
       return;
     }
   }
-}
-
-ScreenCell PtyTerminal::cell(int row, int column) const {
-  VTermScreenCell raw{};
-  VTermPos position{row - 1, column - 1};
-  vterm_screen_get_cell(screen_, position, &raw);
-  ScreenCell result;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i)
-    result.text += utf8_of(raw.chars[i]);
-  VTermColor foreground = raw.fg;
-  VTermColor background = raw.bg;
-  result.foreground = colour_index(foreground, true);
-  result.background = colour_index(background, false);
-  return result;
-}
-
-std::string PtyTerminal::row_text(int row, int first_column, int last_column) const {
-  std::string text;
-  for (int column = first_column; column <= last_column && column <= columns_; ++column) {
-    const std::string character = cell(row, column).text;
-    text += character.empty() ? " " : character;
-  }
-  return text;
-}
-
-int PtyTerminal::cursor_row() const {
-  VTermPos position{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-  return position.row + 1;
-}
-
-int PtyTerminal::cursor_column() const {
-  VTermPos position{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-  return position.col + 1;
 }
 
 std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds limit) {

@@ -13,6 +13,7 @@
 #include "console/cp437.h"
 #include "console/memory_device.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/title_frame.h"
 #include "tool/tool.h"
 
 namespace tally::e2e {
@@ -39,13 +40,6 @@ inline ShownScreen shown_screen(const PtyTerminal& terminal) {
   shown.cursor_column = terminal.cursor_column();
   shown.cursor_shape = terminal.cursor_shape();
   return shown;
-}
-
-// A glyph's UTF-8 form a number of times, for frames and rules.
-inline std::string repeated(const std::string& glyph, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += glyph;
-  return out;
 }
 
 inline bool is_blank(const std::string& text) { return text.empty() || text == " " || text == "\u00a0"; }

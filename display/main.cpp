@@ -1,8 +1,13 @@
-// raysweep: colour wipes on a 640 x 200, 16-colour screen in a window until
-// the space bar is pressed.
+// raysweep: colour wipes on a 640 x 200, 16-colour screen until the space
+// bar is pressed: in a window on a desktop, else in the terminal
+// ("raysweep --terminal" draws in the terminal in any case).
+#include <string_view>
+
 #include "console/program_end.h"
 #include "console/terminal_device.h"
 #include "display/graphics_screen.h"
+#include "display/surface_choice.h"
+#include "display/terminal_picture.h"
 #include "display/window_presenter.h"
 #include "display/wipe_loop.h"
 
@@ -25,13 +30,19 @@ static void write_counters(const tally::WindowPresenter& window) {
 }
 #endif
 
-int main() {
-  tally::TerminalDevice device;
+int main(int argc, char** argv) {
+  bool terminal_only = false;
+  for (int at = 1; at < argc; ++at)
+    if (std::string_view(argv[at]) == "--terminal") terminal_only = true;
+  // The terminal is taken once it is known where the picture goes.
+  tally::TerminalDevice device(tally::TerminalStart::when_asked);
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console);
+  tally::TerminalPicture terminal(device);
+  tally::SurfaceChoice surface(device, window, terminal, terminal_only);
   return tally::run_program(
-      console, [&] { tally::run_raysweep(console, screen, window); },
+      console, [&] { tally::run_raysweep(console, screen, surface); },
       [&] {
         window.close();
 #ifdef RAYSWEEP_COUNTING

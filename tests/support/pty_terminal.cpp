@@ -1,5 +1,6 @@
 #include "tests/support/pty_terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -90,13 +91,16 @@ bool same_settings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PtyTerminal::PtyTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+PtyTerminal::PtyTerminal(int rows, int columns, int pixel_width, int pixel_height)
+    : rows_(rows), columns_(columns), pixel_width_(pixel_width), pixel_height_(pixel_height) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
     throw std::runtime_error("no pseudo-terminal");
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_xpixel = static_cast<unsigned short>(pixel_width);
+  size.ws_ypixel = static_cast<unsigned short>(pixel_height);
   ::ioctl(master_, TIOCSWINSZ, &size);
   slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave");
@@ -124,7 +128,23 @@ PtyTerminal::~PtyTerminal() {
   if (vterm_ != nullptr) vterm_free(vterm_);
 }
 
-void PtyTerminal::answer(const char* bytes, std::size_t length) { write_all(master_, bytes, length); }
+void PtyTerminal::answer(const char* bytes, std::size_t length) {
+  if (!responder_) write_all(master_, bytes, length);
+}
+
+std::string PtyTerminal::unread_input() {
+  std::string bytes;
+  const int flags = ::fcntl(slave_, F_GETFL);
+  ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  char buffer[256];
+  for (;;) {
+    const ssize_t count = ::read(slave_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::fcntl(slave_, F_SETFL, flags);
+  return bytes;
+}
 
 void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options) {
   int in_pipe[2] = {-1, -1};
@@ -162,7 +182,12 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
     ::dup2(options.stdin_from_terminal ? terminal : in_pipe[0], STDIN_FILENO);
     ::dup2(options.stdout_to_terminal ? terminal : out_pipe[1], STDOUT_FILENO);
     ::dup2(terminal, STDERR_FILENO);
-    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<std::string> argument_texts = {program};
+    argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argument_pointers;
+    for (std::string& argument : argument_texts) argument_pointers.push_back(argument.data());
+    argument_pointers.push_back(nullptr);
+    char** arguments = argument_pointers.data();
     if (!options.as_job) {
       ::execve(program.c_str(), arguments, environment_pointers.data());
       ::_exit(127);
@@ -174,13 +199,13 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
     if (job < 0) ::_exit(126);
     if (job == 0) {
       ::setpgid(0, 0);
-      ::tcsetpgrp(terminal, ::getpid());
+      if (!options.in_background) ::tcsetpgrp(terminal, ::getpid());
       ::signal(SIGTTOU, SIG_DFL);
       ::execve(program.c_str(), arguments, environment_pointers.data());
       ::_exit(127);
     }
     ::setpgid(job, job);
-    ::tcsetpgrp(terminal, job);
+    if (!options.in_background) ::tcsetpgrp(terminal, job);
     [[maybe_unused]] const ssize_t sent = ::write(pid_pipe[1], &job, sizeof job);
     int status = 0;
     while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
@@ -225,12 +250,17 @@ void PtyTerminal::scribble(const std::string& bytes) {
 }
 
 void PtyTerminal::resize(int rows, int columns) {
+  // The cells keep their size in pixels.
+  pixel_width_ = pixel_width_ * columns / std::max(columns_, 1);
+  pixel_height_ = pixel_height_ * rows / std::max(rows_, 1);
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(vterm_, rows, columns);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_xpixel = static_cast<unsigned short>(pixel_width_);
+  size.ws_ypixel = static_cast<unsigned short>(pixel_height_);
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
@@ -252,7 +282,12 @@ void PtyTerminal::pump(std::chrono::milliseconds wait) {
     const ssize_t count = ::read(master_, buffer, sizeof buffer);
     if (count <= 0) break;
     bytes_received_ += static_cast<std::uint64_t>(count);
+    if (keep_output_) output_.append(buffer, static_cast<std::size_t>(count));
     vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
+    if (responder_) {
+      const std::string reply = responder_(std::string_view(buffer, static_cast<std::size_t>(count)));
+      if (!reply.empty()) write_all(master_, reply.data(), reply.size());
+    }
     timeout = 0;
   }
   drain_stdout_pipe();
@@ -417,6 +452,8 @@ bool PtyTerminal::program_stopped() const {
   return name_end != std::string::npos && name_end + 2 < line.size() &&
          line[name_end + 2] == 'T';
 }
+
+void PtyTerminal::set_settings(const termios& settings) { ::tcsetattr(slave_, TCSANOW, &settings); }
 
 termios PtyTerminal::settings() const {
   termios current{};

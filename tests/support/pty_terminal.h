@@ -32,11 +32,16 @@ struct SpawnOptions {
   // Only then does a stop signal really stop it; a session leader's group is
   // orphaned and the system discards job-control stops sent to it.
   bool as_job = false;
+  // With as_job: the job stays in the background, as after "&".
+  bool in_background = false;
+  std::vector<std::string> arguments;  // after the program's name
 };
 
 class PtyTerminal {
  public:
-  PtyTerminal(int rows = 25, int columns = 80);
+  // pixel_width, pixel_height: what the terminal reports of its pixels
+  // (TIOCGWINSZ), 0 for a terminal that tells nothing.
+  PtyTerminal(int rows = 25, int columns = 80, int pixel_width = 0, int pixel_height = 0);
   ~PtyTerminal();
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -79,6 +84,19 @@ class PtyTerminal {
 
   // The terminal's settings as the program's side sees them.
   termios settings() const;
+  void set_settings(const termios& settings);
+
+  // Answers the program's queries as another terminal would, instead of the
+  // emulator's own answers: called with every piece of the program's output,
+  // it returns what the terminal sends back.
+  void answer_queries_with(std::function<std::string(std::string_view)> responder) {
+    responder_ = std::move(responder);
+  }
+  // Everything the program wrote to the terminal, kept from now on.
+  void keep_output() { keep_output_ = true; }
+  const std::string& output() const { return output_; }
+  // Bytes typed into the terminal that no one has read.
+  std::string unread_input();
 
   // Called by the emulator.
   void note_cursor_visible(bool visible) { cursor_visible_ = visible; }
@@ -91,6 +109,8 @@ class PtyTerminal {
 
   int rows_;
   int columns_;
+  int pixel_width_;
+  int pixel_height_;
   int master_ = -1;
   int slave_ = -1;
   int stdin_pipe_ = -1;
@@ -104,6 +124,9 @@ class PtyTerminal {
   int cursor_shape_ = 1;
   int bells_ = 0;
   std::string stdout_bytes_;
+  std::function<std::string(std::string_view)> responder_;
+  bool keep_output_ = false;
+  std::string output_;
   std::uint64_t bytes_received_ = 0;
 };
 

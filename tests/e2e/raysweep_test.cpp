@@ -7,6 +7,7 @@
 #include "tests/support/xvfb.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -85,8 +90,9 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 // hold open, standard output captured, standard error discarded.
 class Child {
  public:
+  // stdin_path: standard input from this file instead of the pipe.
   Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        int extra_fd_for_child = -1) {
+        int extra_fd_for_child = -1, const char* stdin_path = nullptr) {
     int in_pipe[2];
     int out_pipe[2];
     if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) return;
@@ -102,7 +108,10 @@ class Child {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setsid();
-      ::dup2(in_pipe[0], STDIN_FILENO);
+      if (stdin_path != nullptr)
+        ::dup2(::open(stdin_path, O_RDONLY), STDIN_FILENO);
+      else
+        ::dup2(in_pipe[0], STDIN_FILENO);
       ::dup2(out_pipe[1], STDOUT_FILENO);
       const int null_fd = ::open("/dev/null", O_WRONLY);
       ::dup2(null_fd, STDERR_FILENO);
@@ -342,12 +351,14 @@ TEST(Raysweep, WithoutADisplayItStopsWithIllegalFunctionCall) {
   const struct {
     const char* name;
     std::vector<std::string> environment;
+    std::vector<std::string> arguments;
   } cases[] = {
-      {"no DISPLAY", {}},
-      {"a display that is not there", {"DISPLAY=:9876"}},
+      {"no DISPLAY", {}, {RAYSWEEP_PATH}},
+      {"a display that is not there", {"DISPLAY=:9876"}, {RAYSWEEP_PATH}},
+      {"--terminal with no terminal", {}, {RAYSWEEP_PATH, "--terminal"}},
   };
   for (const auto& c : cases) {
-    Child raysweep({RAYSWEEP_PATH}, environment_with(c.environment));
+    Child raysweep(c.arguments, environment_with(c.environment));
     ASSERT_TRUE(raysweep.started()) << c.name;
     EXPECT_EQ(raysweep.wait_exit(10s), 5) << c.name;
     const std::string output = raysweep.standard_output();
@@ -389,6 +400,120 @@ TEST(RaysweepFromATerminal, SpaceInTheTerminalEndsItAndLeavesItBlank) {
   EXPECT_EQ(terminal.cursor_column(), 1);
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.row_text(1), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace tally::e2e
+
+namespace tally::e2e {
+namespace {
+
+bool sweeping_in_window(const std::string& display) {
+  const auto window = screenshot_of_window(display);
+  if (!window || window->width < 640) return false;
+  for (const Colour& colour : window->pixels)
+    if (colour != black && colour_number(colour) > 0) return true;
+  return false;
+}
+
+// Sends the space bar to the window named raysweep.
+bool press_space_in_window(const std::string& display) {
+  Child xdotool({"/usr/bin/xdotool", "search", "--sync", "--name", "raysweep", "key", "space"},
+                environment_with({"DISPLAY=" + display}));
+  return xdotool.wait_exit(10s) == 0;
+}
+
+// Started from a desktop entry: standard input /dev/null, no terminal.
+TEST(RaysweepFromADesktopEntry, RunsInItsWindowUntilTheSpaceBar) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to press keys in the window";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}), -1, "/dev/null");
+  ASSERT_TRUE(raysweep.started());
+  bool sweeping = false;
+  const auto deadline = Clock::now() + 15s;
+  while (!sweeping && Clock::now() < deadline && raysweep.running()) {
+    std::this_thread::sleep_for(100ms);
+    sweeping = sweeping_in_window(server.display());
+  }
+  ASSERT_TRUE(raysweep.running()) << "/dev/null ended it: " << raysweep.standard_output();
+  ASSERT_TRUE(sweeping) << "no sweep in the window";
+  ASSERT_TRUE(press_space_in_window(server.display()));
+  EXPECT_EQ(raysweep.wait_exit(5s), 0);
+}
+
+// "raysweep &" from a shell: it sweeps in its window and leaves the
+// terminal alone (settings, screen, typed keys) while in the background.
+TEST(RaysweepInTheBackground, SweepsInItsWindowAndLeavesTheTerminalAlone) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to press keys in the window";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  PtyTerminal terminal;
+  // A write from the background would stop the program.
+  termios stop_on_output = terminal.settings();
+  stop_on_output.c_lflag |= TOSTOP;
+  terminal.set_settings(stop_on_output);
+  const termios before = terminal.settings();
+  SpawnOptions options;
+  options.as_job = true;
+  options.in_background = true;
+  options.extra_environment = {"DISPLAY=" + server.display()};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  bool sweeping = false;
+  const auto deadline = Clock::now() + 15s;
+  while (!sweeping && Clock::now() < deadline) {
+    terminal.pump(100ms);
+    sweeping = sweeping_in_window(server.display());
+  }
+  ASSERT_TRUE(sweeping) << "no sweep in the window";
+  EXPECT_EQ(terminal.bytes_received(), 0u) << "wrote to the terminal";
+  terminal.type("typed for the shell\r");
+  terminal.pump(300ms);
+  EXPECT_FALSE(terminal.program_stopped()) << "stopped by job control";
+  // The terminal's own echo of the typing, nothing else.
+  const std::uint64_t echoed = terminal.bytes_received();
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "changed the terminal's settings";
+  EXPECT_EQ(terminal.unread_input(), "typed for the shell\n") << "read the shell's keys";
+  ASSERT_TRUE(press_space_in_window(server.display()));
+  EXPECT_EQ(terminal.wait_exit(5s), 0);
+  EXPECT_EQ(terminal.bytes_received(), echoed) << "wrote to the terminal at the end";
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+// A display that takes the connection and never answers: until it does,
+// the terminal is as the shell left it, so Ctrl+C ends the program.
+TEST(RaysweepWithADisplayThatNeverAnswers, CtrlCStillEndsIt) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  ::mkdir("/tmp/.X11-unix", 01777);
+  std::string path;
+  int display_number = 0;
+  for (display_number = 600; display_number < 700; ++display_number) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path = "/tmp/.X11-unix/X" + std::to_string(display_number);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::access(path.c_str(), F_OK) == 0) continue;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(display_number, 700) << "no free display number";
+  ASSERT_EQ(::listen(listener, 4), 0);
+
+  PtyTerminal terminal;
+  const termios before = terminal.settings();
+  SpawnOptions options;
+  options.extra_environment = {"DISPLAY=:" + std::to_string(display_number)};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  terminal.pump(1000ms);
+  EXPECT_FALSE(terminal.wait_exit(10ms).has_value()) << "it should still wait for the display";
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "took the terminal before the display opened";
+  terminal.type("\x03");
+  EXPECT_EQ(terminal.wait_exit(5s), 128 + SIGINT);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+  ::close(listener);
+  ::unlink(path.c_str());
 }
 
 }  // namespace

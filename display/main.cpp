@@ -1,11 +1,11 @@
 // raysweep: colour wipes on a 640 x 200, 16-colour screen until the space
 // bar is pressed: in a window on a desktop, else in the terminal
 // ("raysweep --terminal" draws in the terminal in any case).
-#include <string_view>
-
+#include "console/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
 #include "display/graphics_screen.h"
+#include "display/raysweep_options.h"
 #include "display/surface_choice.h"
 #include "display/terminal_picture.h"
 #include "display/window_presenter.h"
@@ -30,17 +30,18 @@ static void write_counters(const tally::WindowPresenter& window) {
 }
 #endif
 
-int main(int argc, char** argv) {
-  bool terminal_only = false;
-  for (int at = 1; at < argc; ++at)
-    if (std::string_view(argv[at]) == "--terminal") terminal_only = true;
+int main(int argc, char* argv[]) {
+  const tally::CommandLine command =
+      tally::parse_command_line(tally::raysweep_options, argc, argv);
+  if (!command.start) return tally::answer_command_line(command);
   // The terminal is taken once it is known where the picture goes.
   tally::TerminalDevice device(tally::TerminalStart::when_asked);
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console);
   tally::TerminalPicture terminal(device);
-  tally::SurfaceChoice surface(device, window, terminal, terminal_only);
+  // --terminal: draw in this terminal even when a desktop is there.
+  tally::SurfaceChoice surface(device, window, terminal, command.terminal);
   return tally::run_program(
       console, [&] { tally::run_raysweep(console, screen, surface); },
       [&] {

@@ -1,10 +1,21 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need, when missing.
+# Installs the Debian packages that building and testing need, when missing;
+# with "package" also those that making the Debian package needs, with
+# "screenshots" those that making the README's screenshots needs.
+#   setup.sh [package] [screenshots]
 set -eu
 
 packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libvterm-dev xvfb x11-apps"
+  libsdl2-dev libvterm-dev xvfb x11-apps \
+  mandoc desktop-file-utils"
+for extra in "$@"; do
+  case "$extra" in
+    package) packages="$packages dpkg-dev lintian" ;;
+    screenshots) packages="$packages xterm xdotool imagemagick x11-utils" ;;
+    *) echo "setup: unknown group '$extra' (package, screenshots)" >&2; exit 2 ;;
+  esac
+done
 
 missing=""
 for package in $packages; do

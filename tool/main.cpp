@@ -1,9 +1,14 @@
 // tm4: the Tallymancer number tool on the terminal.
+#include "console/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
+#include "tool/tm4_options.h"
 #include "tool/tool.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+  const tally::CommandLine command =
+      tally::parse_command_line(tally::tm4_options, argc, argv);
+  if (!command.start) return tally::answer_command_line(command);
   tally::TerminalDevice terminal;
   tally::Console console(terminal, "TM4     ");
   tally::Tool tool(console);

@@ -168,6 +168,11 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
   for (std::string& variable : environment) environment_pointers.push_back(variable.data());
   environment_pointers.push_back(nullptr);
   const std::string slave_name = ::ptsname(master_);
+  std::vector<std::string> argument_texts{program};
+  argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argument_pointers;
+  for (std::string& argument : argument_texts) argument_pointers.push_back(argument.data());
+  argument_pointers.push_back(nullptr);
 
   int pid_pipe[2] = {-1, -1};
   if (options.as_job && ::pipe2(pid_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -182,11 +187,6 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
     ::dup2(options.stdin_from_terminal ? terminal : in_pipe[0], STDIN_FILENO);
     ::dup2(options.stdout_to_terminal ? terminal : out_pipe[1], STDOUT_FILENO);
     ::dup2(terminal, STDERR_FILENO);
-    std::vector<std::string> argument_texts = {program};
-    argument_texts.insert(argument_texts.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argument_pointers;
-    for (std::string& argument : argument_texts) argument_pointers.push_back(argument.data());
-    argument_pointers.push_back(nullptr);
     char** arguments = argument_pointers.data();
     if (!options.as_job) {
       ::execve(program.c_str(), arguments, environment_pointers.data());

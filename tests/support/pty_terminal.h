@@ -22,6 +22,7 @@ struct ScreenCell {
 };
 
 struct SpawnOptions {
+  std::vector<std::string> arguments;  // after the program's name
   bool stdin_from_terminal = true;
   bool stdout_to_terminal = true;
   std::string stdin_bytes;  // written to the pipe when stdin is not the terminal
@@ -34,7 +35,6 @@ struct SpawnOptions {
   bool as_job = false;
   // With as_job: the job stays in the background, as after "&".
   bool in_background = false;
-  std::vector<std::string> arguments;  // after the program's name
 };
 
 class PtyTerminal {

@@ -2,18 +2,28 @@
 // test and the code may then say scan_up or yellow instead of 72 or 14.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "console/pc_colours.h"
 #include "console/pc_keys.h"
 
 namespace tally {
 namespace {
 
+// A name and the number it must stand for.
+struct Pinned {
+  const char* what;
+  int named;
+  int number;
+};
+
+template <std::size_t size>
+void expect_pinned(const Pinned (&cases)[size]) {
+  for (const Pinned& c : cases) EXPECT_EQ(c.named, c.number) << c.what;
+}
+
 TEST(PcFacts, ScanCodesAreThePcKeyboardsOwn) {
-  const struct {
-    const char* key;
-    int named;
-    int pc_code;
-  } cases[] = {
+  const Pinned cases[] = {
       {"Ctrl+2", scan_ctrl_2, 3},        {"Shift+Tab", scan_back_tab, 15},
       {"Alt+Q", scan_alt_q, 16},         {"Alt+O", scan_alt_o, 24},
       {"Alt+P", scan_alt_p, 25},         {"Alt+A", scan_alt_a, 30},
@@ -47,7 +57,7 @@ TEST(PcFacts, ScanCodesAreThePcKeyboardsOwn) {
       {"Alt+Page Down", scan_alt_page_down, 161}, {"Alt+Insert", scan_alt_insert, 162},
       {"Alt+Delete", scan_alt_delete, 163},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.named, c.pc_code) << c.key;
+  expect_pinned(cases);
 }
 
 TEST(PcFacts, KeyTextsAreCodeZeroAndTheScanCode) {
@@ -59,11 +69,7 @@ TEST(PcFacts, KeyTextsAreCodeZeroAndTheScanCode) {
 }
 
 TEST(PcFacts, CharacterCodesOfControlKeys) {
-  const struct {
-    const char* key;
-    int named;
-    int code;
-  } cases[] = {
+  const Pinned cases[] = {
       {"Ctrl+A", code_ctrl_a, 1},      {"Ctrl+C", code_ctrl_c, 3},
       {"Backspace", code_backspace, 8}, {"Tab", code_tab, 9},
       {"Ctrl+Enter", code_line_feed, 10}, {"Enter", code_enter, 13},
@@ -73,15 +79,11 @@ TEST(PcFacts, CharacterCodesOfControlKeys) {
       {"Ctrl+-", code_ctrl_minus, 31}, {"Space", code_space, 32},
       {"DEL", code_delete, 127},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.named, c.code) << c.key;
+  expect_pinned(cases);
 }
 
 TEST(PcFacts, ColourNumbersFollowThePcPalette) {
-  const struct {
-    const char* name;
-    int named;
-    int number;
-  } cases[] = {
+  const Pinned cases[] = {
       {"black", black, 0},          {"blue", blue, 1},
       {"green", green, 2},          {"cyan", cyan, 3},
       {"red", red, 4},              {"magenta", magenta, 5},
@@ -91,7 +93,7 @@ TEST(PcFacts, ColourNumbersFollowThePcPalette) {
       {"light red", light_red, 12}, {"light magenta", light_magenta, 13},
       {"yellow", yellow, 14},       {"white", white, 15},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.named, c.number) << c.name;
+  expect_pinned(cases);
   // Brown is dark yellow with its green halved; the light colours add 0x55.
   EXPECT_EQ(pc_palette[brown], (Rgb{0xAA, 0x55, 0x00}));
   EXPECT_EQ(pc_palette[yellow], (Rgb{0xFF, 0xFF, 0x55}));

@@ -1,0 +1,35 @@
+// What raysweep says about itself on its command line.
+#pragma once
+
+#include "console/command_line.h"
+
+namespace tally {
+
+inline constexpr std::string_view raysweep_help =
+    R"(Usage: raysweep [OPTION]...
+Colour wipes on a 640 x 200, 16-colour screen, sweep after sweep, until the
+space bar is pressed.
+
+Options:
+  --terminal  draw in this terminal even when a desktop is there
+  --help      show this help and exit
+  --version   show the version and exit
+
+Keys: the space bar ends it, in its window or in the terminal it was started
+from; every other key is ignored. Closing the window ends it too.
+
+Screen: a window on the desktop (DISPLAY); with no desktop, this terminal;
+with neither, it stops with "Illegal function call".
+
+Exit status:
+  0    an orderly end (the space bar, the window closed)
+  5    no screen to draw on (Illegal function call)
+  2    a bad option
+  7    out of memory
+
+See raysweep(6).
+)";
+
+inline constexpr ProgramOptions raysweep_options{"raysweep", "1.0", raysweep_help, true};
+
+}  // namespace tally

@@ -7,7 +7,8 @@ set -eu
 
 packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libvterm-dev xvfb x11-apps \
+  libsdl2-dev libvterm-dev zlib1g-dev xvfb x11-apps \
+  xterm imagemagick xdotool \
   mandoc desktop-file-utils"
 for extra in "$@"; do
   case "$extra" in

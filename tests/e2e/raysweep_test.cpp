@@ -7,6 +7,7 @@
 #include "tests/support/xvfb.h"
 
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <csignal>
 #include <cstdint>
@@ -514,6 +515,133 @@ TEST(RaysweepWithADisplayThatNeverAnswers, CtrlCStillEndsIt) {
   EXPECT_TRUE(same_settings(terminal.settings(), before));
   ::close(listener);
   ::unlink(path.c_str());
+}
+
+}  // namespace
+}  // namespace tally::e2e
+
+namespace tally::e2e {
+namespace {
+
+// The screenshot of a window, as ImageMagick converts xwd's dump to PPM.
+std::optional<Picture> screenshot_through_imagemagick(const std::string& display, const std::string& name) {
+  const std::string dump = "/tmp/raysweep-sixel-" + std::to_string(::getpid()) + ".xwd";
+  Child xwd({"/usr/bin/xwd", "-silent", "-name", name, "-out", dump}, environment_with({"DISPLAY=" + display}));
+  if (xwd.wait_exit(10s) != 0) return std::nullopt;
+  Child convert({"/usr/bin/convert", "xwd:" + dump, "ppm:-"}, environment_with({}));
+  std::string ppm;
+  for (auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+    ppm = convert.standard_output();
+    if (!convert.running()) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ppm = convert.standard_output();
+  ::unlink(dump.c_str());
+  // P6, width, height, 255 (with # comments between), one blank, the RGB bytes.
+  std::size_t at = 0;
+  auto next_field = [&]() -> std::string {
+    for (;;) {
+      while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+      if (at < ppm.size() && ppm[at] == '#') {
+        while (at < ppm.size() && ppm[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    const std::size_t begin = at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    return ppm.substr(begin, at - begin);
+  };
+  if (next_field() != "P6") return std::nullopt;
+  const int width = std::atoi(next_field().c_str());
+  const int height = std::atoi(next_field().c_str());
+  if (next_field() != "255" || width <= 0 || height <= 0) return std::nullopt;
+  const std::size_t start = at + 1;
+  if (ppm.size() < start + static_cast<std::size_t>(width * height * 3)) return std::nullopt;
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  for (std::size_t pixel = start; pixel < start + static_cast<std::size_t>(width * height * 3); pixel += 3)
+    picture.pixels.push_back({static_cast<unsigned char>(ppm[pixel]), static_cast<unsigned char>(ppm[pixel + 1]),
+                              static_cast<unsigned char>(ppm[pixel + 2])});
+  return picture;
+}
+
+// Sixel colours come in whole percent: 0xAA is 67 %, which xterm shows as 0xAB.
+int sixel_colour_number(const Colour& colour) {
+  for (int n = 0; n < 16; ++n) {
+    const Colour& p = screen_colours[n];
+    if (std::abs(p.red - colour.red) <= 3 && std::abs(p.green - colour.green) <= 3 &&
+        std::abs(p.blue - colour.blue) <= 3)
+      return n;
+  }
+  return -1;
+}
+
+// A real sixel terminal: xterm as a VT340 under Xvfb, raysweep with no
+// desktop of its own inside it.
+TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
+  if (::access("/usr/bin/xterm", X_OK) != 0) GTEST_SKIP() << "xterm is not installed (scripts/setup.sh installs it)";
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/convert", X_OK), 0) << "ImageMagick is needed to read the screenshot";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::string title = "raysweep-in-xterm";
+  Child xterm({"/usr/bin/xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "/usr/bin/env",
+               "-u", "DISPLAY", RAYSWEEP_PATH},
+              environment_with({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(xterm.started());
+
+  // Wait for a sweep to cover most of the picture.
+  std::optional<Picture> shot;
+  int painted = 0;
+  const auto deadline = Clock::now() + 20s;
+  while (Clock::now() < deadline && xterm.running()) {
+    std::this_thread::sleep_for(200ms);
+    shot = screenshot_through_imagemagick(server.display(), title);
+    if (!shot) continue;
+    painted = 0;
+    for (const Colour& colour : shot->pixels)
+      if (sixel_colour_number(colour) > 0) ++painted;
+    // The picture covers more than 80 % of the window once a sweep has crossed it.
+    if (painted > static_cast<int>(shot->pixels.size()) * 8 / 10) break;
+  }
+  ASSERT_TRUE(shot.has_value()) << "no screenshot of xterm";
+  ASSERT_GT(painted, static_cast<int>(shot->pixels.size()) * 8 / 10) << "the picture did not show";
+
+  // Inside xterm's borders (a few pixels) everything is black or the sweeps' colours,
+  // at most two of them besides black, and the painted part is 4:3.
+  std::set<int> colours;
+  int strange = 0;
+  int left = shot->width, right = -1, top = shot->height, bottom = -1;
+  constexpr int border = 4;
+  for (int y = border; y < shot->height - border; ++y)
+    for (int x = border; x < shot->width - border; ++x) {
+      const int n = sixel_colour_number(shot->at(x, y));
+      if (n < 0) {
+        ++strange;
+        continue;
+      }
+      if (n == 0) continue;
+      colours.insert(n);
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  EXPECT_EQ(strange, 0) << "pixels not in the palette's colours";
+  EXPECT_GE(colours.size(), 1u);
+  EXPECT_LE(colours.size(), 2u);
+  const double aspect = static_cast<double>(right - left + 1) / (bottom - top + 1);
+  EXPECT_NEAR(aspect, 4.0 / 3.0, 0.05) << "the picture is not 4:3";
+
+  // xterm takes no synthetic key events: focus it, then type as a keyboard does.
+  Child focus({"/usr/bin/xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"},
+              environment_with({"DISPLAY=" + server.display()}));
+  EXPECT_EQ(focus.wait_exit(10s), 0);
+  Child space({"/usr/bin/xdotool", "key", "space"}, environment_with({"DISPLAY=" + server.display()}));
+  EXPECT_EQ(space.wait_exit(10s), 0);
+  EXPECT_EQ(xterm.wait_exit(10s), 0) << "the space bar did not end raysweep (and xterm with it)";
 }
 
 }  // namespace

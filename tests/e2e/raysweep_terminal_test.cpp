@@ -225,21 +225,12 @@ TEST(RaysweepInATerminal, CellsShowTheScaledModelSweepAfterSweep) {
   }
 }
 
-// A terminal that speaks kitty's graphics protocol, or sixel, answering the
-// queries as such a terminal does.
-std::string answer_as(bool kitty, std::string_view output) {
-  std::string reply;
-  if (kitty && output.find("a=q") != std::string_view::npos) reply += "\x1b_Gi=31;OK\x1b\\";
-  if (output.find("\x1b[c") != std::string_view::npos) reply += kitty ? "\x1b[?62;22c" : "\x1b[?62;4;22c";
-  return reply;
-}
-
 TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
   constexpr int rows = 25, columns = 80, cell_width = 8, cell_height = 16;
   for (const bool kitty : {true, false}) {
     const std::string name = kitty ? "kitty" : "sixel";
     PtyTerminal terminal(rows, columns, columns * cell_width, rows * cell_height);
-    terminal.answer_queries_with([kitty](std::string_view output) { return answer_as(kitty, output); });
+    terminal.answer_queries_with([kitty](std::string_view output) { return answer_queries_as(kitty, output); });
     terminal.keep_output();
     const termios before = terminal.settings();
     terminal.spawn(RAYSWEEP_PATH);

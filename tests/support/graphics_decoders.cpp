@@ -67,6 +67,14 @@ Pixel ansi_colour(int index) {
 
 }  // namespace
 
+std::string answer_queries_as(bool kitty, std::string_view output) {
+  std::string reply;
+  // kitty answers its graphics query; both answer DA1, a sixel terminal with a 4.
+  if (kitty && output.find("a=q") != std::string_view::npos) reply += "\x1b_Gi=31;OK\x1b\\";
+  if (output.find("\x1b[c") != std::string_view::npos) reply += kitty ? "\x1b[?62;22c" : "\x1b[?62;4;22c";
+  return reply;
+}
+
 PictureTerminal::PictureTerminal(int rows, int columns, int cell_width, int cell_height)
     : rows_(rows),
       columns_(columns),

@@ -20,6 +20,10 @@ struct Pixel {
 // Erased or never drawn: a colour no palette has.
 inline constexpr Pixel unpainted{-1, -1, -1};
 
+// What a terminal that speaks kitty's graphics protocol (kitty true) or
+// sixel answers to the queries in a piece of a program's output.
+std::string answer_queries_as(bool kitty, std::string_view output);
+
 class PictureTerminal {
  public:
   PictureTerminal(int rows, int columns, int cell_width, int cell_height);

@@ -216,9 +216,19 @@ TEST(RaysweepInATerminal, CellsShowTheScaledModelSweepAfterSweep) {
     // Two pixels a cell, about square: the picture in columns x 2 rows.
     const Fit picture = fit(c.columns, 2 * c.rows);
     expect_sweeps_move_on(terminal, picture, [&] { return cells_look(terminal, c.rows, c.columns); }, name);
+    // A resize rescales the picture and draws it again.
+    const int rows = c.rows * 6 / 5, columns = c.columns * 3 / 4;
+    terminal.resize(rows, columns);
+    for (const auto until = std::chrono::steady_clock::now() + 500ms; std::chrono::steady_clock::now() < until;)
+      terminal.pump(10ms);
+    const Sweeping resized =
+        read_sweep(look_while_stopped(terminal, [&] { return cells_look(terminal, rows, columns); }),
+                   fit(columns, 2 * rows));
+    EXPECT_EQ(resized.fault, "") << name << " resized";
+    EXPECT_GT(resized.painted, 0) << name << " resized";
     expect_ends_on_space_leaving_the_terminal_as_before(terminal, before, name);
-    for (int row = 1; row <= c.rows; ++row) {
-      EXPECT_EQ(terminal.row_text(row, 1, c.columns), std::string(static_cast<std::size_t>(c.columns), ' '))
+    for (int row = 1; row <= rows; ++row) {
+      EXPECT_EQ(terminal.row_text(row, 1, columns), std::string(static_cast<std::size_t>(columns), ' '))
           << name << ", row " << row;
       EXPECT_EQ(terminal.cell(row, 1).background, -1) << name << ": the picture's colours stay";
     }
@@ -259,6 +269,49 @@ TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
     const std::vector<Pixel> after = shown.picture();
     EXPECT_EQ(std::count(after.begin(), after.end(), unpainted), static_cast<long>(after.size())) << name;
   }
+}
+
+// A signal that ends the program leaves the terminal as the space bar does:
+// images gone, blank, cursor top-left and shown, settings given back.
+TEST(RaysweepInATerminal, ASignalLeavesTheTerminalBlankAndAsBefore) {
+  constexpr int rows = 25, columns = 80;
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    for (const bool kitty : {true, false}) {
+      const std::string name = std::string(kitty ? "kitty" : "cells") + ", signal " + std::to_string(signal_number);
+      PtyTerminal terminal(rows, columns, columns * 8, rows * 16);
+      if (kitty)
+        terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(true, output); });
+      terminal.keep_output();
+      const termios before = terminal.settings();
+      terminal.spawn(RAYSWEEP_PATH);
+      for (const auto until = std::chrono::steady_clock::now() + 700ms; std::chrono::steady_clock::now() < until;)
+        terminal.pump(10ms);
+      ::kill(terminal.child_pid(), signal_number);
+      EXPECT_EQ(terminal.wait_exit(5s), 128 + signal_number) << name;
+      EXPECT_TRUE(same_settings(terminal.settings(), before)) << name;
+      EXPECT_EQ(terminal.cursor_row(), 1) << name;
+      EXPECT_EQ(terminal.cursor_column(), 1) << name;
+      EXPECT_TRUE(terminal.cursor_visible()) << name;
+      for (int row = 1; row <= rows; ++row) {
+        EXPECT_EQ(terminal.row_text(row), std::string(columns, ' ')) << name << ", row " << row;
+        EXPECT_EQ(terminal.cell(row, 40).background, -1) << name << ", row " << row;
+      }
+      PictureTerminal shown(rows, columns, 8, 16);
+      shown.feed(terminal.output());
+      EXPECT_EQ(shown.kitty_images(), 0u) << name;
+    }
+  }
+}
+
+// A space typed before raysweep starts waits for the first poll and ends
+// it after the first line.
+TEST(RaysweepInATerminal, ASpaceTypedBeforeTheStartEndsItAfterTheFirstLine) {
+  PtyTerminal terminal;
+  const termios before = terminal.settings();
+  terminal.type(" ");
+  terminal.spawn(RAYSWEEP_PATH);
+  EXPECT_EQ(terminal.wait_exit(5s), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Bytes the terminal presenter sends: per idle poll (nothing changed), per
-// full repaint of a busy screen, and per highlight move in a menu bar.
+// full repaint of a busy screen, per highlight move in a menu bar, and per
+// view switch on a terminal of 24 rows (row 25 coming into view and going).
 #include <benchmark/benchmark.h>
 
 #include "console/terminal_presenter.h"
@@ -75,6 +76,37 @@ void highlight_move(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(highlight_move);
+
+// On 80 x 24: the stop line written on row 25 brings rows 2 to 25 into view
+// (a scroll up and the new row), and row 25 blanked again brings rows 1 to 24
+// back (a scroll down and the old top row).
+void view_switch_80x24(benchmark::State& state) {
+  const TerminalSize size{24, 80};
+  TerminalPresenter presenter;
+  // tm4's product name on row 1, to be drawn again when it comes back.
+  TextScreen rows_1_to_24 = busy_screen(0);
+  rows_1_to_24.set_colours(12, 0);
+  rows_1_to_24.move_cursor(1, 32, 0);
+  rows_1_to_24.write_text("Tallymancer 4.00");
+  TextScreen rows_2_to_25 = rows_1_to_24;
+  rows_2_to_25.move_cursor(25, 1, 0);
+  rows_2_to_25.write_plain("Hit any key to return to system");
+  rows_2_to_25.move_cursor(23, 1, 0);
+  (void)presenter.render(rows_1_to_24, size);
+  std::size_t up = 0;
+  std::size_t down = 0;
+  for (auto _ : state) {
+    up += presenter.render(rows_2_to_25, size).size();
+    down += presenter.render(rows_1_to_24, size).size();
+  }
+  presenter.invalidate();
+  const auto repaint = static_cast<double>(presenter.render(rows_2_to_25, size).size());
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["bytes_up"] = benchmark::Counter(static_cast<double>(up) / iterations);
+  state.counters["bytes_down"] = benchmark::Counter(static_cast<double>(down) / iterations);
+  state.counters["bytes_repaint"] = benchmark::Counter(repaint);
+}
+BENCHMARK(view_switch_80x24);
 
 }  // namespace
 }  // namespace tally

@@ -25,11 +25,19 @@ void Console::pump(int timeout_ms) {
   if (decoder_.pending() && (silence || read.ended)) decoder_.flush(keys_);
 }
 
+bool Console::keys_held() const {
+  // Piped keys are a script, not someone typing at a hidden screen; a
+  // terminal that has hung up has nobody left to show anything to.
+  return !other_display_in_front_ && !input_ended_ && device_.input_is_terminal() &&
+         device_.screen_hidden();
+}
+
 Text Console::poll_key() {
   present();
   if (keys_.empty()) pump(0);
   // A lone ESC typed just now: give the rest of its sequence a moment.
   if (keys_.empty() && decoder_.pending()) pump(escape_silence_ms);
+  if (keys_held()) return Text();
   if (keys_.empty()) {
     if (input_ended_) end_program();
     return Text();
@@ -41,7 +49,7 @@ Text Console::poll_key() {
 
 std::optional<Text> Console::wait_key() {
   present();
-  while (keys_.empty()) {
+  while (keys_.empty() || keys_held()) {
     if (input_ended_) return std::nullopt;
     pump(-1);
   }
@@ -52,12 +60,12 @@ std::optional<Text> Console::wait_key() {
 
 bool Console::key_waiting() {
   if (keys_.empty()) pump(0);
-  return !keys_.empty();
+  return !keys_.empty() && !keys_held();
 }
 
 void Console::wait_for_input() {
   present();
-  if (keys_.empty() && !input_ended_) pump(-1);
+  if ((keys_.empty() || keys_held()) && !input_ended_) pump(-1);
 }
 
 void Console::discard_keys() {

@@ -25,6 +25,11 @@ class Console {
   // The oldest waiting key, or the empty text. Never waits. When standard
   // input is not a terminal every byte is a key, and its end ends the program
   // in order (end_program).
+  //
+  // While the screen cannot be seen (a terminal too small for it), keys
+  // typed on the terminal are held: polls find none and waits go on, and
+  // they act in order once the screen is back, so that nothing happens
+  // unseen.
   Text poll_key();
 
   // Waits for the next key. Returns nothing at the end of standard input
@@ -62,12 +67,18 @@ class Console {
   // Gives the terminal back as it was at start-up.
   void restore_console();
 
+  // Another display is in front of the user (raysweep's window): keys act
+  // whether or not the terminal can show the text screen.
+  void set_other_display_in_front(bool in_front) { other_display_in_front_ = in_front; }
+
   const std::string& module_name() const { return module_name_; }
   ConsoleDevice& device() { return device_; }
 
  private:
   // Moves whatever input has arrived into the queue; waits up to timeout_ms.
   void pump(int timeout_ms);
+  // Keys typed now are not handed out: the screen cannot be seen.
+  bool keys_held() const;
 
   ConsoleDevice& device_;
   std::string module_name_;
@@ -75,6 +86,7 @@ class Console {
   KeyDecoder decoder_;
   std::deque<Text> keys_;
   bool input_ended_ = false;
+  bool other_display_in_front_ = false;
 };
 
 }  // namespace tally

@@ -43,6 +43,10 @@ class ConsoleDevice {
 
   // Give the terminal back as it was found: settings, cursor, colours.
   virtual void restore() = 0;
+
+  // The screen cannot be seen: the terminal is too small and shows a notice
+  // instead. Keys typed meanwhile wait until it can (Console).
+  virtual bool screen_hidden() const { return false; }
 };
 
 }  // namespace tally

@@ -15,6 +15,10 @@ namespace tally::esc {
 inline constexpr std::string_view CSI = "\x1b[";
 inline constexpr std::string_view BEL = "\a";
 inline constexpr std::string_view CRLF = "\r\n";
+// LF: the cursor down one row; on the bottom row the display scrolls up.
+inline constexpr std::string_view LF = "\n";
+// RI: the cursor up one row; on the top row the display scrolls down.
+inline constexpr std::string_view RI = "\x1bM";
 
 // SGR 0: default colours and attributes.
 inline constexpr std::string_view SGR_reset = "\x1b[0m";
@@ -127,7 +131,8 @@ inline void CUU(std::string& out, int n) { counted(out, n, 'A'); }
 inline void CUD(std::string& out, int n) { counted(out, n, 'B'); }
 // ECH: erase n cells from the cursor, in the current background colour.
 inline void ECH(std::string& out, int n) { counted(out, n, 'X'); }
-// SU, SD: scroll the display up or down by n lines.
+// SU, SD: scroll the display up or down by n lines (not on the Linux
+// console, which has only LF and RI for it).
 inline void SU(std::string& out, int n) { counted(out, n, 'S'); }
 inline void SD(std::string& out, int n) { counted(out, n, 'T'); }
 

@@ -60,6 +60,9 @@ class MemoryDevice : public ConsoleDevice {
   void bell() override { ++bells_; }
   void sound_tone(int frequency, double seconds) override { tones_.push_back({frequency, seconds}); }
   void restore() override { ++restores_; }
+  bool screen_hidden() const override { return screen_hidden_; }
+  // As if the terminal became too small to show the screen, or big enough again.
+  void set_screen_hidden(bool hidden) { screen_hidden_ = hidden; }
 
   const std::string& standard_output() const { return standard_output_; }
   int bells() const { return bells_; }
@@ -72,6 +75,7 @@ class MemoryDevice : public ConsoleDevice {
   bool terminal_input_;
   bool output_terminal_;
   bool ends_ = false;
+  bool screen_hidden_ = false;
   struct Chunk {
     std::string bytes;
     bool when_waited;

@@ -382,6 +382,16 @@ void TerminalDevice::present(const TextScreen& screen) {
   send(presenter_.render(screen, size_));
 }
 
+bool TerminalDevice::screen_hidden() const {
+  return screen_fd_ >= 0 && !restored_ && presenter_.notice_shown();
+}
+
+bool TerminalDevice::repaint_after_signal() {
+  const bool was_hidden = screen_hidden();
+  if (last_screen_ != nullptr) present(*last_screen_);
+  return was_hidden && !screen_hidden();
+}
+
 InputRead TerminalDevice::read_input(int timeout_ms) {
   InputRead result;
   if (!keys_read_early_.empty()) {
@@ -399,10 +409,11 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
     const int ready = ::poll(watched, signal_state.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) {
-        if (signal_state.resized || signal_state.resumed) {
-          if (last_screen_ != nullptr) present(*last_screen_);
-        }
-        if (timeout_ms < 0) continue;
+        bool shown_again = false;
+        if (signal_state.resized || signal_state.resumed) shown_again = repaint_after_signal();
+        // A wait goes on through a repaint, unless the screen came back
+        // into view: then keys held back meanwhile may act.
+        if (timeout_ms < 0 && !shown_again) continue;
         return result;
       }
       result.ended = !input_is_terminal_;
@@ -414,9 +425,9 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
       while (::read(signal_state.wake_pipe[0], drain, sizeof drain) > 0) {
       }
       // A resize or a return from suspension while waiting: repaint now.
-      if (last_screen_ != nullptr) present(*last_screen_);
+      const bool shown_again = repaint_after_signal();
       if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        if (timeout_ms < 0) continue;
+        if (timeout_ms < 0 && !shown_again) continue;
         return result;
       }
     }
@@ -447,6 +458,8 @@ void TerminalDevice::sound_tone(int frequency, double seconds) { tone_->play(fre
 
 void TerminalDevice::restore() {
   if (restored_) return;
+  // A resize not yet seen: the last frame goes out for the size it is now.
+  if (screen_fd_ >= 0) handle_signal_events();
   restored_ = true;
   // Cleared first so that a resume signal arriving now cannot take the
   // terminal again.
@@ -457,7 +470,7 @@ void TerminalDevice::restore() {
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(restore_for(static_cast<int>(at_end_)));
     else if (last_screen_ != nullptr)
-      send(presenter_.restore_sequence(*last_screen_));
+      send(presenter_.restore_sequence(*last_screen_, size_));
     else
       send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
   }

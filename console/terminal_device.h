@@ -49,6 +49,7 @@ class TerminalDevice : public ConsoleDevice {
   void bell() override;
   void sound_tone(int frequency, double seconds) override;
   void restore() override;
+  bool screen_hidden() const override;
 
   // Raw mode on the key terminal and the screen ours from now on. In the
   // background the system stops us here until the shell brings us to the
@@ -94,6 +95,9 @@ class TerminalDevice : public ConsoleDevice {
   TerminalSize query_size() const;
   void handle_signal_events();
   int answer_fd();
+  // After a signal woke a wait: repaints; true when that brought the screen
+  // back into view.
+  bool repaint_after_signal();
 
   bool true_colour_ = false;
   bool input_is_terminal_ = false;

@@ -2,21 +2,42 @@
 // terminal showing the previous frame up to date with the model. Only the
 // cells that changed are sent, with as few cursor moves and colour changes
 // as the terminal allows, so an unchanged screen costs nothing at all.
+//
+// A terminal of 24 rows shows 24 of the 25: rows 1 to 24, or rows 2 to 25
+// while row 25 is in use (the view, see view_first_row). A smaller terminal
+// gets a notice of the size it needs instead of the screen.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/text_screen.h"
 
 namespace tally {
 
+// The fewest rows that still show the screen: one short of it, the size
+// most terminals open at.
+inline constexpr int fewest_terminal_rows = screen_rows - 1;
+
 struct TerminalSize {
   int rows = screen_rows;
   int columns = screen_columns;
+  // Every row of the screen at once.
   bool fits() const { return rows >= screen_rows && columns >= screen_columns; }
+  // Big enough to work in: all of the screen, or all but one row.
+  bool shows_screen() const { return rows >= fewest_terminal_rows && columns >= screen_columns; }
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
+
+// The screen row that the terminal's first row shows. 1 when the terminal
+// fits the screen; on 24 rows, 2 while row 25 holds anything visible (a
+// character, or a background other than black) or the cursor stands on it,
+// so that what is written there, the stop lines and a long entry, is seen.
+// A cursor shown on row 1 keeps row 1 in view. cursor_shown: the cursor
+// counts as shown whatever the screen says (at the program's end it is).
+int view_first_row(const TextScreen& screen, TerminalSize size, bool cursor_shown);
 
 class TerminalPresenter {
  public:
@@ -28,13 +49,18 @@ class TerminalPresenter {
   std::string render(const TextScreen& screen, TerminalSize size);
 
   // Forget what the terminal shows: the next render clears it and paints
-  // everything (after a resize, a return from suspension, the first paint).
+  // everything, or the notice (after a resize, a return from suspension,
+  // the first paint).
   void invalidate() { valid_ = false; }
 
-  // What to send when the program ends: colours, line wrap, cursor shape
-  // and visibility back to the terminal's defaults, the cursor at the
-  // model's cursor position.
-  std::string restore_sequence(const TextScreen& screen) const;
+  // The terminal shows the size notice rather than the screen.
+  bool notice_shown() const { return notice_shown_; }
+
+  // What to send when the program ends: the last frame, with the cursor's
+  // row in view; colours, line wrap, cursor shape and visibility back to
+  // the terminal's defaults; the cursor at the model's cursor position, or
+  // on the line after the notice.
+  std::string restore_sequence(const TextScreen& screen, TerminalSize size);
 
  private:
   struct Pen {
@@ -47,6 +73,11 @@ class TerminalPresenter {
   void set_pen(std::string& out, const Cell& cell);
   void put_cell(std::string& out, int row, int column, const Cell& cell);
   void render_cursor(std::string& out, const TextScreen& screen);
+  std::string render_view(const TextScreen& screen, TerminalSize size, bool cursor_shown);
+  // Moves the terminal's picture to show the screen from first_row, with the
+  // terminal's own scrolling; the copy of what it shows moves with it.
+  void scroll_view(std::string& out, const TextScreen& screen, int first_row, TerminalSize size);
+  std::string render_notice(TerminalSize size);
 
   bool true_colour_;
   bool valid_ = false;
@@ -54,6 +85,10 @@ class TerminalPresenter {
   const TextScreen* rendered_screen_ = nullptr;
   std::uint64_t rendered_revision_ = 0;
   bool notice_shown_ = false;
+  TerminalSize rendered_size_{0, 0};
+  // What the terminal shows, by terminal row: the screen rows from
+  // first_row_ on.
+  int first_row_ = 1;
   std::array<Cell, screen_rows * screen_columns> shown_{};
   Pen pen_;
   int at_row_ = 0;  // where the terminal's cursor is; 0: unknown
@@ -63,7 +98,9 @@ class TerminalPresenter {
   int cursor_column_ = 0;
 };
 
-// The notice shown instead of the screen on a terminal that is too small.
-std::string size_notice(TerminalSize size);
+// The notice shown instead of the screen on a terminal that is too small:
+// the size it needs and the size it has, in lines that fit the width, as
+// many as the terminal has rows at most (shorter forms for small ones).
+std::vector<std::string> size_notice_lines(TerminalSize size);
 
 }  // namespace tally

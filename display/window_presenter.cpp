@@ -240,6 +240,7 @@ bool WindowPresenter::open() {
   SDL_RenderPresent(renderer_);
   opened_at_ = Clock::now();
   next_frame_ = opened_at_;
+  console_.set_other_display_in_front(true);
   pace_started_ = false;
   picture_stale_ = true;
   return true;
@@ -247,6 +248,7 @@ bool WindowPresenter::open() {
 
 void WindowPresenter::close() {
   if (window_ != nullptr) closed_at_ = Clock::now();
+  console_.set_other_display_in_front(false);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

@@ -199,10 +199,14 @@ TEST_F(Probe, VisibleCursorShowsWhereTheModelHasIt) {
 TEST(ProbeOnASmallTerminal, ShowsANoticeAndRepaintsWhenThereIsRoom) {
   PtyTerminal terminal(20, 70);
   terminal.spawn(CONSOLE_PROBE_PATH);
-  ASSERT_TRUE(terminal.wait_until(
-      [&] { return terminal.row_text(1, 1, 70).find("80 x 25") != std::string::npos; }));
-  EXPECT_NE(terminal.row_text(1, 1, 70).find("70 x 20"), std::string::npos)
-      << terminal.row_text(1, 1, 70);
+  auto notice = [&] {
+    std::string text;
+    for (int row = 1; row <= 20; ++row) text += terminal.row_text(row, 1, 70) + "\n";
+    return text;
+  };
+  ASSERT_TRUE(terminal.wait_until([&] { return notice().find("80 x 24") != std::string::npos; }))
+      << notice();
+  EXPECT_NE(notice().find("70 x 20"), std::string::npos) << notice();
   terminal.resize(25, 80);
   EXPECT_TRUE(terminal.wait_for_text(25, 71, "last cells"));
   EXPECT_EQ(terminal.row_text(1, 1, 3), "C00");

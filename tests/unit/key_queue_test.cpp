@@ -51,6 +51,78 @@ TEST(WaitKey, ReportsTheEndOfPipedInput) {
   EXPECT_EQ(console.wait_key(), std::nullopt);
 }
 
+// A terminal too small for the screen until the program has blocked waiting
+// for input `waits` times; then the user makes the window larger.
+class TooSmallForAWhile : public MemoryDevice {
+ public:
+  explicit TooSmallForAWhile(int waits) : waits_left_(waits) { set_screen_hidden(true); }
+  InputRead read_input(int timeout_ms) override {
+    if (timeout_ms < 0 && screen_hidden() && --waits_left_ <= 0) {
+      set_screen_hidden(false);
+      return {};
+    }
+    return MemoryDevice::read_input(timeout_ms);
+  }
+
+ private:
+  int waits_left_;
+};
+
+TEST(KeysWhileTheScreenIsHidden, PollsFindNoneAndTheyActInOrderOnceItIsBack) {
+  MemoryDevice device;
+  Console console(device, "TM4");
+  device.set_screen_hidden(true);
+  device.type("qy");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(console.poll_key(), "");
+  EXPECT_FALSE(console.key_waiting());
+  device.set_screen_hidden(false);
+  EXPECT_TRUE(console.key_waiting());
+  EXPECT_EQ(console.poll_key(), "q");
+  EXPECT_EQ(console.poll_key(), "y");
+  EXPECT_EQ(console.poll_key(), "");
+}
+
+TEST(KeysWhileTheScreenIsHidden, WaitsGoOnUntilTheScreenIsBack) {
+  {
+    TooSmallForAWhile device(2);
+    Console console(device, "TM4");
+    device.type("k");
+    EXPECT_EQ(console.wait_key(), "k");
+    EXPECT_FALSE(device.screen_hidden()) << "the key came before the screen was back";
+  }
+  {
+    // An idle loop sleeps while keys are held instead of polling them again.
+    TooSmallForAWhile device(1);
+    Console console(device, "TM4");
+    device.type("x");
+    EXPECT_EQ(console.poll_key(), "");
+    console.wait_for_input();
+    EXPECT_FALSE(device.screen_hidden()) << "the wait ended while the key was still held";
+    EXPECT_EQ(console.poll_key(), "x");
+  }
+}
+
+TEST(KeysWhileTheScreenIsHidden, ActAtOnceWhenPipedOrWhenAnotherDisplayIsInFront) {
+  {
+    MemoryDevice device(false, true);
+    Console console(device, "TM4");
+    device.set_screen_hidden(true);
+    device.type("q");
+    EXPECT_EQ(console.poll_key(), "q") << "piped keys are a script";
+  }
+  {
+    MemoryDevice device;
+    Console console(device, "RAYSWEEP");
+    device.set_screen_hidden(true);
+    device.type(" ");
+    console.set_other_display_in_front(true);
+    EXPECT_EQ(console.poll_key(), " ") << "the window is what the user sees";
+    device.type(" ");
+    console.set_other_display_in_front(false);
+    EXPECT_EQ(console.poll_key(), "");
+  }
+}
+
 TEST(SoundTone, ChecksItsRangesAndPassesSeconds) {
   MemoryDevice device;
   Console console(device, "TM4");

@@ -99,16 +99,97 @@ TEST(TerminalPresenter, ControlCodesInCellsNeverGoOutRaw) {
 }
 
 TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
-  TerminalPresenter presenter;
+  // One row or one column short of 80 x 24, the size the screen needs at least.
+  for (const TerminalSize small : {TerminalSize{23, 80}, TerminalSize{24, 79}}) {
+    TerminalPresenter presenter;
+    TextScreen screen = working_screen();
+    (void)presenter.render(screen, {});
+    const std::string notice = presenter.render(screen, small);
+    const std::string found =
+        std::to_string(small.columns) + " x " + std::to_string(small.rows);
+    EXPECT_NE(notice.find("80 x 24"), std::string::npos) << found;
+    EXPECT_NE(notice.find(found), std::string::npos) << found;
+    EXPECT_TRUE(presenter.notice_shown()) << found;
+    EXPECT_EQ(presenter.render(screen, small), "") << found;
+    const std::string repaint = presenter.render(screen, {30, 100});
+    EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos) << found;
+    EXPECT_GE(repaint.size(), 2000u) << found;
+    EXPECT_FALSE(presenter.notice_shown()) << found;
+  }
+}
+
+// On 24 rows the terminal shows rows 2 to 25 while row 25 holds something
+// visible or the cursor stands on it, rows 1 to 24 otherwise; a terminal of
+// 25 rows or more always shows them all from row 1.
+TEST(TerminalView, FirstRowShownFollowsRow25AndTheCursor) {
+  using namespace std::string_view_literals;
+  const struct {
+    const char* what;
+    TerminalSize size;
+    std::string_view row_25;  // written on row 25 from column 1 ...
+    int foreground;           // ... in these colours
+    int background;
+    int cursor_row;  // then the cursor, shown (1) or hidden (0)
+    int cursor_shown;
+    int first_row;
+  } cases[] = {
+      {"blank row 25", {24, 80}, "", white, black, 10, 0, 1},
+      {"text on row 25", {24, 80}, "    x", white, black, 10, 0, 2},
+      {"a blank in red on row 25", {24, 80}, " ", white, red, 10, 0, 2},
+      {"blanks of another foreground on row 25", {24, 80}, "   ", yellow, black, 10, 0, 1},
+      {"codes 0 and 255 show as blanks", {24, 80}, "\0\xFF"sv, white, black, 10, 0, 1},
+      {"hidden cursor on row 25", {24, 80}, "", white, black, 25, 0, 2},
+      {"shown cursor on row 25", {24, 80}, "", white, black, 25, 1, 2},
+      {"shown cursor on row 1 with text on row 25", {24, 80}, "x", white, black, 1, 1, 1},
+      {"hidden cursor on row 1 with text on row 25", {24, 80}, "x", white, black, 1, 0, 2},
+      {"wider, 24 rows", {24, 132}, "x", white, black, 10, 0, 2},
+      {"25 rows, text on row 25", {25, 80}, "x", white, black, 10, 0, 1},
+      {"taller, cursor on row 25", {40, 100}, "", white, black, 25, 1, 1},
+  };
+  for (const auto& c : cases) {
+    TextScreen screen = working_screen();
+    screen.set_colours(c.foreground, c.background);
+    screen.move_cursor(25, 1, 0);
+    screen.write_text(c.row_25);
+    screen.move_cursor(c.cursor_row, 1, c.cursor_shown);
+    EXPECT_EQ(view_first_row(screen, c.size, screen.cursor_visible()), c.first_row) << c.what;
+  }
+  // At the program's end the cursor is shown wherever it is.
   TextScreen screen = working_screen();
-  (void)presenter.render(screen, {});
-  const std::string notice = presenter.render(screen, {24, 80});
-  EXPECT_NE(notice.find("80 x 25"), std::string::npos);
-  EXPECT_NE(notice.find("80 x 24"), std::string::npos);
-  EXPECT_EQ(presenter.render(screen, {24, 80}), "");
-  const std::string repaint = presenter.render(screen, {30, 100});
-  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
-  EXPECT_GE(repaint.size(), 2000u);
+  screen.move_cursor(25, 1, 0);
+  screen.write_text("x");
+  screen.move_cursor(1, 1, 0);
+  EXPECT_EQ(view_first_row(screen, {24, 80}, true), 1);
+}
+
+TEST(TerminalView, NoticeLinesFitTheTerminal) {
+  const TerminalSize sizes[] = {{20, 60}, {30, 79}, {10, 50}, {22, 70}, {23, 80},
+                                {3, 20},  {2, 12},  {1, 8},   {1, 3},   {24, 1}};
+  for (const TerminalSize size : sizes) {
+    const std::vector<std::string> lines = size_notice_lines(size);
+    const std::string found = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    ASSERT_FALSE(lines.empty()) << found;
+    EXPECT_LE(static_cast<int>(lines.size()), size.rows) << found;
+    std::string all;
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), size.columns) << found << ": " << line;
+      all += line + '\n';
+      joined += line;
+    }
+    // Wide enough for a sentence: the size it needs and the size it has,
+    // each whole on one line.
+    if (size.columns >= 20 && size.rows >= 2) {
+      EXPECT_NE(all.find("80 x 24"), std::string::npos) << all;
+      EXPECT_NE(all.find(found), std::string::npos) << all;
+    } else {
+      // The size it needs in its short form, or as much of it as fits.
+      const std::string needed = "80x24";
+      EXPECT_TRUE(joined.find(needed) != std::string::npos ||
+                  needed.compare(0, joined.size(), joined) == 0)
+          << all;
+    }
+  }
 }
 
 TEST(TerminalPresenter, TrueColourSendsThePcPalette) {

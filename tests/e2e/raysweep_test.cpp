@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <regex>
@@ -417,11 +418,21 @@ bool sweeping_in_window(const std::string& display) {
   return false;
 }
 
-// Sends the space bar to the window named raysweep.
-bool press_space_in_window(const std::string& display) {
-  Child xdotool({"/usr/bin/xdotool", "search", "--sync", "--name", "raysweep", "key", "space"},
-                environment_with({"DISPLAY=" + display}));
-  return xdotool.wait_exit(10s) == 0;
+// Sends the space bar to the window named raysweep until the program has
+// ended (xdotool's own status is no guide: it may fail on one of the
+// windows it found after the key went to the other).
+bool space_in_window_ends_it(const std::string& display, const std::function<bool()>& ended) {
+  for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+    Child xdotool({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^raysweep$", "key",
+                   "space"},
+                  environment_with({"DISPLAY=" + display}));
+    (void)xdotool.wait_exit(5s);
+    for (const auto settle = Clock::now() + 500ms; Clock::now() < settle;) {
+      if (ended()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  return false;
 }
 
 // Started from a desktop entry: standard input /dev/null, no terminal.
@@ -440,7 +451,7 @@ TEST(RaysweepFromADesktopEntry, RunsInItsWindowUntilTheSpaceBar) {
   }
   ASSERT_TRUE(raysweep.running()) << "/dev/null ended it: " << raysweep.standard_output();
   ASSERT_TRUE(sweeping) << "no sweep in the window";
-  ASSERT_TRUE(press_space_in_window(server.display()));
+  ASSERT_TRUE(space_in_window_ends_it(server.display(), [&] { return !raysweep.running(); }));
   EXPECT_EQ(raysweep.wait_exit(5s), 0);
 }
 
@@ -477,7 +488,7 @@ TEST(RaysweepInTheBackground, SweepsInItsWindowAndLeavesTheTerminalAlone) {
   const std::uint64_t echoed = terminal.bytes_received();
   EXPECT_TRUE(same_settings(terminal.settings(), before)) << "changed the terminal's settings";
   EXPECT_EQ(terminal.unread_input(), "typed for the shell\n") << "read the shell's keys";
-  ASSERT_TRUE(press_space_in_window(server.display()));
+  ASSERT_TRUE(space_in_window_ends_it(server.display(), [&] { return terminal.wait_exit(0ms).has_value(); }));
   EXPECT_EQ(terminal.wait_exit(5s), 0);
   EXPECT_EQ(terminal.bytes_received(), echoed) << "wrote to the terminal at the end";
   EXPECT_TRUE(same_settings(terminal.settings(), before));
@@ -635,12 +646,17 @@ TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
   const double aspect = static_cast<double>(right - left + 1) / (bottom - top + 1);
   EXPECT_NEAR(aspect, 4.0 / 3.0, 0.05) << "the picture is not 4:3";
 
-  // xterm takes no synthetic key events: focus it, then type as a keyboard does.
-  Child focus({"/usr/bin/xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"},
-              environment_with({"DISPLAY=" + server.display()}));
-  EXPECT_EQ(focus.wait_exit(10s), 0);
-  Child space({"/usr/bin/xdotool", "key", "space"}, environment_with({"DISPLAY=" + server.display()}));
-  EXPECT_EQ(space.wait_exit(10s), 0);
+  // xterm takes no synthetic key events: focus it, then type as a keyboard
+  // does, until raysweep (and xterm with it) has ended.
+  for (const auto until = Clock::now() + 10s; Clock::now() < until && xterm.running();) {
+    Child focus({"/usr/bin/xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"},
+                environment_with({"DISPLAY=" + server.display()}));
+    (void)focus.wait_exit(5s);
+    Child space({"/usr/bin/xdotool", "key", "space"}, environment_with({"DISPLAY=" + server.display()}));
+    (void)space.wait_exit(5s);
+    for (const auto settle = Clock::now() + 500ms; Clock::now() < settle && xterm.running();)
+      std::this_thread::sleep_for(20ms);
+  }
   EXPECT_EQ(xterm.wait_exit(10s), 0) << "the space bar did not end raysweep (and xterm with it)";
 }
 

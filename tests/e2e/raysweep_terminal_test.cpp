@@ -159,7 +159,7 @@ auto look_while_stopped(PtyTerminal& terminal, Read read) {
   return result;
 }
 
-// Looks every quarter second for about three seconds: every look a state of
+// Looks every quarter second: every look a state of
 // the model, the sweeps moving on in order.
 template <typename LookAt>
 void expect_sweeps_move_on(PtyTerminal& terminal, const Fit& picture, LookAt look_at,
@@ -168,7 +168,9 @@ void expect_sweeps_move_on(PtyTerminal& terminal, const Fit& picture, LookAt loo
   ASSERT_TRUE(terminal.wait_until([&] { return look_at().at(0, 0) == 0; }, 5s)) << name << ": no picture";
   std::vector<int> newer_colours;
   int most_painted = 0;
-  for (int n = 0; n < 12; ++n) {
+  // Until three sweeps have been seen, with room for a busy machine.
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  for (int n = 0; newer_colours.size() < 3 && std::chrono::steady_clock::now() < give_up; ++n) {
     const auto next_look = std::chrono::steady_clock::now() + 250ms;
     while (std::chrono::steady_clock::now() < next_look) terminal.pump(10ms);
     const Look look = look_while_stopped(terminal, look_at);

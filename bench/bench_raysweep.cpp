@@ -1,9 +1,12 @@
-// raysweep's cost while it sweeps under Xvfb: CPU time of the program per
-// second of sweeping, frames presented per sweep, and how long a sweep takes
-// (the pace aims at one second). A small harness rather than a Google
-// Benchmark loop: the figure is that of a whole run of the real program.
+// raysweep's cost while it sweeps under Xvfb: CPU time of the program and of
+// the X server per second of sweeping, frames presented per sweep, and how
+// long a sweep takes (the pace aims at one second); once as raysweep runs,
+// presenting only the rows or columns drawn since the last frame, and once
+// with every frame presented whole, as it did before. A small harness rather
+// than a Google Benchmark loop: the figures are those of whole runs of the
+// real program.
 //
-//   build/bench_raysweep [seconds]     (default 8.4: two full cycles)
+//   build/bench_raysweep [seconds]     (default 8.4: two full cycles each)
 //
 // Its counting build reports what the window showed through RAYSWEEP_COUNTERS=FILE.
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <map>
 #include <poll.h>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -71,6 +75,81 @@ std::string start_xvfb(pid_t& server) {
   return display;
 }
 
+// CPU time a running process has used so far, from /proc/<pid>/stat.
+double cpu_seconds_of(pid_t process) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t after_name = stat.rfind(')');
+  if (after_name == std::string::npos) return 0;
+  // Fields from the state on: state is field 3, utime 14, stime 15.
+  std::istringstream fields(stat.substr(after_name + 1));
+  std::string field;
+  double ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number)
+    if (number >= 14) ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double cpu_seconds_of(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Measure {
+  bool ended_in_order = false;
+  double wall = 0;         // seconds
+  double program_cpu = 0;  // seconds
+  double server_cpu = 0;   // seconds
+  double frames_per_sweep = 0;
+  double seconds_per_sweep = 0;
+  double program_share() const { return 100.0 * program_cpu / wall; }
+  double server_share() const { return 100.0 * server_cpu / wall; }
+};
+
+// One run of the counting build in the X server's display, ended by a space
+// after the time.
+Measure measure(const std::string& display, pid_t server, double sweep_seconds,
+                const std::vector<std::string>& arguments) {
+  Measure result;
+  char counters_path[] = "/tmp/raysweep-counters-XXXXXX";
+  const int counters_fd = ::mkstemp(counters_path);
+  if (counters_fd >= 0) ::close(counters_fd);
+  int keys[2];
+  if (::pipe2(keys, O_CLOEXEC) != 0) return result;
+
+  std::vector<std::string> command{RAYSWEEP_COUNTING_PATH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const double server_before = cpu_seconds_of(server);
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t raysweep = start(command,
+                               {"DISPLAY=" + display, std::string("RAYSWEEP_COUNTERS=") + counters_path},
+                               keys[0], -1);
+  ::close(keys[0]);
+  std::this_thread::sleep_for(std::chrono::duration<double>(sweep_seconds));
+  [[maybe_unused]] const auto sent = ::write(keys[1], " ", 1);
+  int status = 0;
+  rusage usage{};
+  ::wait4(raysweep, &status, 0, &usage);
+  result.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.server_cpu = cpu_seconds_of(server) - server_before;
+  result.program_cpu = cpu_seconds_of(usage);
+  result.ended_in_order = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  ::close(keys[1]);
+
+  std::map<std::string, double> counters;
+  std::ifstream file(counters_path);
+  std::string name;
+  double value = 0;
+  while (file >> name >> value) counters[name] = value;
+  ::unlink(counters_path);
+  const double sweeps = counters["lines"] / lines_per_sweep;
+  if (sweeps > 0) {
+    result.frames_per_sweep = counters["frames"] / sweeps;
+    result.seconds_per_sweep = counters["seconds"] / sweeps;
+  }
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,44 +160,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_raysweep: Xvfb did not start\n");
     return 1;
   }
-  char counters_path[] = "/tmp/raysweep-counters-XXXXXX";
-  const int counters_fd = ::mkstemp(counters_path);
-  if (counters_fd >= 0) ::close(counters_fd);
-
-  int keys[2];
-  if (::pipe2(keys, O_CLOEXEC) != 0) return 1;
-  const auto started = std::chrono::steady_clock::now();
-  const pid_t raysweep = start({RAYSWEEP_COUNTING_PATH},
-                               {"DISPLAY=" + display, std::string("RAYSWEEP_COUNTERS=") + counters_path},
-                               keys[0], -1);
-  ::close(keys[0]);
-  std::this_thread::sleep_for(std::chrono::duration<double>(sweep_seconds));
-  [[maybe_unused]] const auto sent = ::write(keys[1], " ", 1);
-  int status = 0;
-  rusage usage{};
-  ::wait4(raysweep, &status, 0, &usage);
-  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
-  ::close(keys[1]);
+  const Measure changed = measure(display, server, sweep_seconds, {});
+  const Measure whole = measure(display, server, sweep_seconds, {"--whole-frames"});
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
 
-  std::map<std::string, double> counters;
-  std::ifstream file(counters_path);
-  std::string name;
-  double value = 0;
-  while (file >> name >> value) counters[name] = value;
-  ::unlink(counters_path);
-
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  const double sweeps = counters["lines"] / lines_per_sweep;
-  std::printf("raysweep under Xvfb for %.2f s (exit status %d)\n", wall.count(),
-              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  std::printf("  CPU time          %.3f s (%.1f %% of one core)\n", cpu, 100.0 * cpu / wall.count());
-  std::printf("  lines drawn       %.0f (%.2f sweeps)\n", counters["lines"], sweeps);
-  std::printf("  frames presented  %.0f (%.1f per sweep, %.1f per second)\n", counters["frames"],
-              sweeps > 0 ? counters["frames"] / sweeps : 0.0,
-              counters["seconds"] > 0 ? counters["frames"] / counters["seconds"] : 0.0);
-  std::printf("  seconds per sweep %.3f\n", sweeps > 0 ? counters["seconds"] / sweeps : 0.0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  std::printf("raysweep under Xvfb (1280 x 960 window), %.1f s of sweeping each way\n", sweep_seconds);
+  std::printf("%-28s %9s %9s %9s %13s %10s\n", "each frame presents", "raysweep", "X server",
+              "together", "frames/sweep", "s/sweep");
+  const auto row = [](const char* name, const Measure& m) {
+    std::printf("%-28s %8.2f%% %8.2f%% %8.2f%% %13.1f %10.3f%s\n", name, m.program_share(),
+                m.server_share(), m.program_share() + m.server_share(), m.frames_per_sweep,
+                m.seconds_per_sweep, m.ended_in_order ? "" : "  (did not end in order)");
+  };
+  row("the changed rows or columns", changed);
+  row("the whole window (before)", whole);
+  const bool goal_met =
+      changed.program_share() + changed.server_share() <= 3.0 && changed.frames_per_sweep >= 50;
+  std::printf("goal, at most 3 %% of a core together with at least 50 frames per sweep: %s\n",
+              goal_met ? "met" : "missed");
+  return changed.ended_in_order && whole.ended_in_order ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 // tm4 on a pseudo-terminal, measured as a user would feel it:
 //   - CPU time and bytes sent per second while the menu loop sits idle;
 //   - the time from a key to the finished screen update, for "6" (the
-//     highlight moves) and for each result screen.
+//     highlight moves) and for each result screen;
+//   - the title's small frame animation as the terminal shows it (frames
+//     seen and the time from the first to the last), and the whole title
+//     to quit run headless, which is not paced.
 // Run: build/bench_tm4 [seconds of idle measurement, default 3]
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/title_frame.h"
 
 using namespace std::chrono;
 using tally::e2e::PtyTerminal;
@@ -51,11 +55,30 @@ double time_key(PtyTerminal& terminal, const std::string& key, const std::functi
 int main(int argc, char** argv) {
   const double idle_seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   PtyTerminal terminal;
+  // The small frame as it grows: each new width shown whole, and when.
+  int widths_seen = 0;
+  int last_width = -1;
+  steady_clock::time_point first_frame{};
+  steady_clock::time_point last_frame{};
+  bool prompt = false;
+  terminal.observe_each_byte([&] {
+    if (prompt || (prompt = tally::e2e::title_prompt_shown(terminal))) return;
+    const int width = tally::e2e::whole_small_frame_width(terminal);
+    if (width < 0 || width == last_width) return;
+    last_width = width;
+    ++widths_seen;
+    last_frame = steady_clock::now();
+    if (widths_seen == 1) first_frame = last_frame;
+  });
   terminal.spawn(TM4_PATH);
   if (!terminal.wait_for_text(23, 28, "Press SpaceBar to begin.")) {
     std::puts("tm4 did not show its title");
     return 1;
   }
+  terminal.observe_each_byte({});
+  std::printf("title animation on the terminal: %d whole frames seen, %.0f ms from the first to "
+              "the last\n",
+              widths_seen, duration<double, std::milli>(last_frame - first_frame).count());
   terminal.type(" ");
   if (!terminal.wait_for_text(3, 61, " [*]      ")) {
     std::puts("tm4 did not reach its menu");
@@ -99,5 +122,12 @@ int main(int argc, char** argv) {
   }
   terminal.type("qy");
   terminal.wait_exit();
+
+  // Headless (no terminal, keys from a pipe): nothing is paced.
+  const auto headless_start = steady_clock::now();
+  const tally::e2e::HeadlessRun run = tally::e2e::run_headless(TM4_PATH, " qy");
+  std::printf("headless run, title to quit: %.1f ms (exit status %d)\n",
+              duration<double, std::milli>(steady_clock::now() - headless_start).count(),
+              run.exit_status.value_or(-1));
   return 0;
 }

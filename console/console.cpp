@@ -93,6 +93,8 @@ void Console::sound_tone(int frequency, double duration_ticks) {
 
 void Console::present() { device_.present(screen_); }
 
+void Console::present_frame() { device_.present_frame(screen_); }
+
 void Console::restore_console() { device_.restore(); }
 
 }  // namespace tally

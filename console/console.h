@@ -59,6 +59,11 @@ class Console {
 
   // Bring the display up to date (the presenter sends only what changed).
   void present();
+  // After each frame of an animation: on a terminal someone watches, the
+  // frame is shown and held for about one display refresh (1/60 s), so
+  // that each is seen; headless or piped runs do not wait at all. Keys
+  // typed meanwhile stay in the queue. The screen model is not touched.
+  void present_frame();
 
   bool input_is_console() const { return device_.input_is_terminal(); }
   bool output_is_console() const { return device_.output_is_terminal(); }

@@ -22,6 +22,12 @@ class ConsoleDevice {
   // polls or waits for a key, never in the middle of an operation.
   virtual void present(const TextScreen& screen) = 0;
 
+  // One frame of an animation has been drawn in the model. Where the screen
+  // is watched on a terminal, it is shown now and held for about a display
+  // refresh before the program goes on; elsewhere (headless, piped, in
+  // memory) nothing happens and nothing waits.
+  virtual void present_frame(const TextScreen& screen) { (void)screen; }
+
   // Input that has arrived. timeout_ms 0 returns at once; a positive value
   // waits at most that long for something; -1 waits until something arrives.
   virtual InputRead read_input(int timeout_ms) = 0;

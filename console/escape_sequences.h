@@ -15,13 +15,20 @@ namespace tally::esc {
 inline constexpr std::string_view CSI = "\x1b[";
 inline constexpr std::string_view BEL = "\a";
 inline constexpr std::string_view CRLF = "\r\n";
-// LF: the cursor down one row; on the bottom row the display scrolls up.
+// The one-byte cursor moves. CR: to the first column. LF: down one row (on
+// the bottom row the display scrolls up); with output processing off it
+// keeps the column, with it on (keys from a pipe) it returns to the first
+// column as well. BS: left one column, never past the first.
+inline constexpr std::string_view CR = "\r";
 inline constexpr std::string_view LF = "\n";
+inline constexpr std::string_view BS = "\b";
 // RI: the cursor up one row; on the top row the display scrolls down.
 inline constexpr std::string_view RI = "\x1bM";
 
 // SGR 0: default colours and attributes.
 inline constexpr std::string_view SGR_reset = "\x1b[0m";
+// SGR parameter 0 (all attributes to their defaults), to begin a list.
+inline constexpr std::string_view SGR_default = "0";
 // SGR parameters for blink on and off.
 inline constexpr std::string_view SGR_blink = "5";
 inline constexpr std::string_view SGR_no_blink = "25";
@@ -109,12 +116,16 @@ inline void append_number(std::string& out, int value) {
   while (length > 0) out += digits[--length];
 }
 
-// CUP: the cursor to (row, column), both from 1.
+// CUP: the cursor to (row, column), both from 1. Parameters equal to the
+// default 1 are left out at the end: "ESC [ H" is the top-left cell and
+// "ESC [ 5 H" the first column of row 5.
 inline void CUP(std::string& out, int row, int column) {
   out += CSI;
-  append_number(out, row);
-  out += ';';
-  append_number(out, column);
+  if (row != 1 || column != 1) append_number(out, row);
+  if (column != 1) {
+    out += ';';
+    append_number(out, column);
+  }
   out += 'H';
 }
 
@@ -129,6 +140,8 @@ inline void CUF(std::string& out, int n) { counted(out, n, 'C'); }
 inline void CUB(std::string& out, int n) { counted(out, n, 'D'); }
 inline void CUU(std::string& out, int n) { counted(out, n, 'A'); }
 inline void CUD(std::string& out, int n) { counted(out, n, 'B'); }
+// CHA: the cursor to a column of its row.
+inline void CHA(std::string& out, int column) { counted(out, column, 'G'); }
 // ECH: erase n cells from the cursor, in the current background colour.
 inline void ECH(std::string& out, int n) { counted(out, n, 'X'); }
 // SU, SD: scroll the display up or down by n lines (not on the Linux

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console_device.h"
+#include "console/text_screen.h"
 
 namespace tally {
 
@@ -39,6 +40,9 @@ class MemoryDevice : public ConsoleDevice {
   void end_input_after_script() { ends_ = true; }
 
   void present(const TextScreen&) override { ++presents_; }
+  // Nothing is shown or waited for; the screen of each frame is kept for
+  // the tests.
+  void present_frame(const TextScreen& screen) override { frames_.push_back(screen); }
   InputRead read_input(int timeout_ms) override {
     InputRead read;
     if (!chunks_.empty()) {
@@ -69,6 +73,7 @@ class MemoryDevice : public ConsoleDevice {
   const std::vector<Tone>& tones() const { return tones_; }
   int restores() const { return restores_; }
   int presents() const { return presents_; }
+  const std::vector<TextScreen>& frames() const { return frames_; }
   bool script_done() const { return chunks_.empty(); }
 
  private:
@@ -86,6 +91,7 @@ class MemoryDevice : public ConsoleDevice {
   std::vector<Tone> tones_;
   int restores_ = 0;
   int presents_ = 0;
+  std::vector<TextScreen> frames_;
 };
 
 }  // namespace tally

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "console/escape_sequences.h"
@@ -380,6 +381,18 @@ void TerminalDevice::present(const TextScreen& screen) {
   handle_signal_events();
   if (!signal_state.taken || own_picture_) return;
   send(presenter_.render(screen, size_));
+}
+
+void TerminalDevice::present_frame(const TextScreen& screen) {
+  // Paced only where someone watches: keys from the terminal, the screen on
+  // it, and the screen shown (not the notice of a too small terminal).
+  if (!input_is_terminal_ || !output_is_terminal_ || screen_fd_ < 0 || restored_) return;
+  // One display refresh at 60 Hz: the previous frame has been up that long.
+  constexpr auto frame_time = std::chrono::microseconds(16667);
+  std::this_thread::sleep_until(next_frame_);
+  present(screen);
+  if (presenter_.notice_shown()) return;
+  next_frame_ = std::chrono::steady_clock::now() + frame_time;
 }
 
 bool TerminalDevice::screen_hidden() const {

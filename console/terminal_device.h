@@ -4,6 +4,7 @@
 // including signals. With no terminal at all it runs headless.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ class TerminalDevice : public ConsoleDevice {
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
   void present(const TextScreen& screen) override;
+  void present_frame(const TextScreen& screen) override;
   InputRead read_input(int timeout_ms) override;
   bool input_is_terminal() const override { return input_is_terminal_; }
   bool output_is_terminal() const override { return output_is_terminal_; }
@@ -117,6 +119,8 @@ class TerminalDevice : public ConsoleDevice {
   TerminalSize size_;
   const TextScreen* last_screen_ = nullptr;
   std::uint64_t bytes_sent_ = 0;
+  // When the next animation frame may be shown.
+  std::chrono::steady_clock::time_point next_frame_{};
   std::unique_ptr<TonePlayer> tone_;
 };
 

@@ -1,7 +1,9 @@
 // Turns the TextScreen model into terminal output: the bytes that bring a
 // terminal showing the previous frame up to date with the model. Only the
-// cells that changed are sent, with as few cursor moves and colour changes
-// as the terminal allows, so an unchanged screen costs nothing at all.
+// cells whose look changed are sent (a blank's foreground shows nowhere),
+// runs of blanks are erased rather than written, each cursor move is the
+// cheapest of an absolute, a relative move and writing the cells between,
+// and each colour change is one SGR; an unchanged screen costs nothing.
 //
 // A terminal of 24 rows shows 24 of the 25: rows 1 to 24, or rows 2 to 25
 // while row 25 is in use (the view, see view_first_row). A smaller terminal
@@ -29,6 +31,21 @@ struct TerminalSize {
   // Big enough to work in: all of the screen, or all but one row.
   bool shows_screen() const { return rows >= fewest_terminal_rows && columns >= screen_columns; }
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// What the terminal shows, as far as the presenter has drawn it: the cells
+// (by terminal row), the pen (the SGR state that the next write or erase
+// uses) and the cursor.
+struct TerminalPicture {
+  std::array<Cell, screen_rows * screen_columns> cells{};
+  int foreground = -1;  // the pen; -1: not known
+  int background = -1;
+  int blink = -1;
+  int row = 0;  // the cursor; 0: not known (the row can be known alone)
+  int column = 0;
+  // The colour of a larger terminal's cells beyond the 80 x 25, which an
+  // erase to the end of a line reaches too; -1: not known.
+  int outside_background = -1;
 };
 
 // The screen row that the terminal's first row shows. 1 when the terminal
@@ -63,20 +80,11 @@ class TerminalPresenter {
   std::string restore_sequence(const TextScreen& screen, TerminalSize size);
 
  private:
-  struct Pen {
-    int foreground = -1;
-    int background = -1;
-    int blink = -1;
-  };
-  void move_to(std::string& out, int row, int column);
-  std::string colour_parameter(int pc_colour, bool foreground) const;
-  void set_pen(std::string& out, const Cell& cell);
-  void put_cell(std::string& out, int row, int column, const Cell& cell);
-  void render_cursor(std::string& out, const TextScreen& screen);
+  void render_cursor(std::string& out, const TextScreen& screen, int columns);
   std::string render_view(const TextScreen& screen, TerminalSize size, bool cursor_shown);
   // Moves the terminal's picture to show the screen from first_row, with the
   // terminal's own scrolling; the copy of what it shows moves with it.
-  void scroll_view(std::string& out, const TextScreen& screen, int first_row, TerminalSize size);
+  void scroll_view(std::string& out, TerminalPicture& picture, int first_row, TerminalSize size);
   std::string render_notice(TerminalSize size);
 
   bool true_colour_;
@@ -89,10 +97,7 @@ class TerminalPresenter {
   // What the terminal shows, by terminal row: the screen rows from
   // first_row_ on.
   int first_row_ = 1;
-  std::array<Cell, screen_rows * screen_columns> shown_{};
-  Pen pen_;
-  int at_row_ = 0;  // where the terminal's cursor is; 0: unknown
-  int at_column_ = 0;
+  TerminalPicture shown_;
   int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 underline, 2 half block
   int cursor_row_ = 0;
   int cursor_column_ = 0;

@@ -14,9 +14,11 @@
 #ifdef RAYSWEEP_COUNTING
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 // The benchmark's build only: what the window showed, written to the file
-// RAYSWEEP_COUNTERS names when the program ends.
+// RAYSWEEP_COUNTERS names when the program ends; and, with --whole-frames,
+// every frame presented whole, for the comparison with what changed alone.
 static void write_counters(const tally::WindowPresenter& window) {
   const char* path = std::getenv("RAYSWEEP_COUNTERS");
   if (path == nullptr || *path == '\0') return;
@@ -31,6 +33,15 @@ static void write_counters(const tally::WindowPresenter& window) {
 #endif
 
 int main(int argc, char* argv[]) {
+#ifdef RAYSWEEP_COUNTING
+  // The benchmark's switch, taken off before the options are read.
+  const bool whole_frames = argc > 1 && std::string_view(argv[1]) == "--whole-frames";
+  if (whole_frames) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
+#endif
   const tally::CommandLine command =
       tally::parse_command_line(tally::raysweep_options, argc, argv);
   if (!command.start) return tally::answer_command_line(command);
@@ -39,9 +50,12 @@ int main(int argc, char* argv[]) {
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console);
-  tally::TerminalPicture terminal(device);
+  tally::TerminalGraphicsPresenter terminal(device);
   // --terminal: draw in this terminal even when a desktop is there.
   tally::SurfaceChoice surface(device, window, terminal, command.terminal);
+#ifdef RAYSWEEP_COUNTING
+  window.present_whole_frames(whole_frames);
+#endif
   return tally::run_program(
       console, [&] { tally::run_raysweep(console, screen, surface); },
       [&] {

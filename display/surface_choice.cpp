@@ -3,7 +3,7 @@
 namespace tally {
 
 SurfaceChoice::SurfaceChoice(TerminalDevice& device, WindowPresenter& window,
-                             TerminalPicture& terminal, bool terminal_only)
+                             TerminalGraphicsPresenter& terminal, bool terminal_only)
     : device_(device), window_(window), terminal_(terminal), terminal_only_(terminal_only) {}
 
 bool SurfaceChoice::open() {

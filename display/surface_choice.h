@@ -15,7 +15,7 @@ namespace tally {
 class SurfaceChoice : public GraphicsDisplay {
  public:
   // terminal_only: the terminal even when a desktop is there.
-  SurfaceChoice(TerminalDevice& device, WindowPresenter& window, TerminalPicture& terminal,
+  SurfaceChoice(TerminalDevice& device, WindowPresenter& window, TerminalGraphicsPresenter& terminal,
                 bool terminal_only);
 
   bool open() override;
@@ -26,7 +26,7 @@ class SurfaceChoice : public GraphicsDisplay {
  private:
   TerminalDevice& device_;
   WindowPresenter& window_;
-  TerminalPicture& terminal_;
+  TerminalGraphicsPresenter& terminal_;
   bool terminal_only_;
   GraphicsDisplay* chosen_ = nullptr;
 };

@@ -357,10 +357,10 @@ void CellPainter::paint(const std::vector<std::uint8_t>& colours, int first_row,
   }
 }
 
-TerminalPicture::TerminalPicture(TerminalDevice& device)
+TerminalGraphicsPresenter::TerminalGraphicsPresenter(TerminalDevice& device)
     : device_(device), pace_(std::chrono::duration_cast<SweepPace::Clock::duration>(frame_interval)) {}
 
-bool TerminalPicture::open() {
+bool TerminalGraphicsPresenter::open() {
   if (!device_.has_screen_terminal()) return false;
   device_.take_terminal();
   // Blank first, so that a query a terminal does not know lands on a clean screen.
@@ -392,7 +392,7 @@ bool TerminalPicture::open() {
   return true;
 }
 
-void TerminalPicture::lay_out() {
+void TerminalGraphicsPresenter::lay_out() {
   geometry_ = device_.geometry();
   const int rows = std::max(geometry_.rows, 1);
   const int columns = std::max(geometry_.columns, 1);
@@ -434,7 +434,7 @@ void TerminalPicture::lay_out() {
   scaler_ = PictureScaler(fit_picture(canvas_width, canvas_height), canvas_width, canvas_height);
 }
 
-void TerminalPicture::draw_all(const GraphicsScreen& screen, std::string& out) {
+void TerminalGraphicsPresenter::draw_all(const GraphicsScreen& screen, std::string& out) {
   if (graphics_ == TerminalGraphics::kitty) {
     out += esc::kitty_delete_all;
     kitty_images_.clear();
@@ -451,7 +451,7 @@ void TerminalPicture::draw_all(const GraphicsScreen& screen, std::string& out) {
   draw_area(screen, scaler_.picture(), out);
 }
 
-void TerminalPicture::draw_area(const GraphicsScreen& screen, PixelRect area, std::string& out) {
+void TerminalGraphicsPresenter::draw_area(const GraphicsScreen& screen, PixelRect area, std::string& out) {
   if (area.empty()) return;
   if (graphics_ == TerminalGraphics::cells) {
     scaler_.render(screen.pixels(), {0, 0, scaler_.canvas_width(), scaler_.canvas_height()},
@@ -482,7 +482,7 @@ void TerminalPicture::draw_area(const GraphicsScreen& screen, PixelRect area, st
   kitty_images_.push_back(id);
 }
 
-void TerminalPicture::draw_frame(const GraphicsScreen& screen) {
+void TerminalGraphicsPresenter::draw_frame(const GraphicsScreen& screen) {
   if (device_.screen_generation() != screen_generation_) {
     screen_generation_ = device_.screen_generation();
     everything_stale_ = true;
@@ -535,7 +535,7 @@ void TerminalPicture::draw_frame(const GraphicsScreen& screen) {
   ++frames_shown_;
 }
 
-void TerminalPicture::line_drawn(const GraphicsScreen& screen, const LineDrawn& line) {
+void TerminalGraphicsPresenter::line_drawn(const GraphicsScreen& screen, const LineDrawn& line) {
   if (pace_.line_drawn(line)) {
     draw_frame(screen);
     pace_.frame_shown();

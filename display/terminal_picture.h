@@ -6,7 +6,7 @@
 // background colour). Only what changed since the last frame is sent.
 //
 // The scaler and the three encoders are plain functions, testable without
-// a terminal; TerminalPicture puts them on the terminal device.
+// a terminal; TerminalGraphicsPresenter puts them on the terminal device.
 #pragma once
 
 #include <cstdint>
@@ -102,9 +102,9 @@ class CellPainter {
 // The SGR parameter that shows a PC colour on a terminal.
 void append_colour_parameter(std::string& out, int pc_colour, bool foreground, bool true_colour);
 
-class TerminalPicture : public GraphicsDisplay {
+class TerminalGraphicsPresenter : public GraphicsDisplay {
  public:
-  explicit TerminalPicture(TerminalDevice& device);
+  explicit TerminalGraphicsPresenter(TerminalDevice& device);
 
   // Asks the terminal what it can do, clears it to black and shows the
   // all-black picture. False when there is no terminal to draw on.

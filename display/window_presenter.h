@@ -1,26 +1,29 @@
 // The window that shows raysweep's graphics screen: an SDL2 window titled
-// "raysweep", the 640 x 200 pixels scaled nearest-neighbour to a 4:3
-// picture (1280 x 960 at first, resizable, letterboxed in black). It paces
-// the wipes so that every sweep is seen crossing the screen in about a
-// second, presents at most at the display's refresh and sleeps in between,
-// and hands the window's keys to the console. Closing the window ends the
-// program in order.
+// "raysweep", as large a 4:3 window as fits the display (1280 x 960 at
+// most), the 640 x 200 pixels scaled nearest-neighbour to a 4:3 picture
+// letterboxed in black, resizable. It paces the wipes so that every sweep is
+// seen crossing the screen in about a second, presents at most once per
+// display refresh, and then only the rows or columns drawn since the last
+// frame, sleeping in between; and it hands the window's keys to the console.
+// Closing the window, or losing the X server, ends the program in order.
 //
 // With the tone (console/tone.cpp), the only parts of the programs that
-// know SDL; both keep it quiet through console/sdl_quiet.h.
+// know SDL; both keep it quiet through console/sdl_quiet.h. The only part
+// that knows Xlib, for the X server's loss.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "base/text.h"
 #include "console/console.h"
 #include "display/graphics_display.h"
 
 struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -45,6 +48,45 @@ class WindowKeyReader {
   bool text_already_taken_ = false;
 };
 
+// A rectangle of pixels, of the screen or of the window.
+struct PixelArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const PixelArea&, const PixelArea&) = default;
+};
+
+// The smallest area holding both.
+PixelArea joined(const PixelArea& a, const PixelArea& b);
+
+// The pixels of the screen that the line can have changed: its row or
+// column across the whole screen (either neighbour of a position between
+// two), nothing when it lies off the screen.
+PixelArea area_of_line(const LineDrawn& line);
+
+// The size the window opens at: the largest 4:3 size up to 1280 x 960 within
+// the room the display has for it.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+WindowSize window_size_for(int room_width, int room_height);
+
+// Where the picture lies in a window of the size: the largest 4:3 area that
+// fits, centred.
+PixelArea picture_place(int window_width, int window_height);
+
+// Draws the pixels of the screen area into a window surface of 32-, 24-,
+// 16- or 8-bit pixels (the picture scaled nearest-neighbour into its place,
+// each window pixel taking the screen pixel under its centre) and returns
+// the window area that now shows it. With the whole screen as the area, the
+// letterbox bars are painted black too and the area is the whole window.
+PixelArea draw_picture(const GraphicsScreen& screen, const PixelArea& screen_area,
+                       SDL_Surface& window_surface);
+
 class WindowPresenter : public GraphicsDisplay {
  public:
   // Keys pressed in the window go into the console's queue.
@@ -60,6 +102,11 @@ class WindowPresenter : public GraphicsDisplay {
   // more than once, and when the window never opened.
   void close();
 
+  // The benchmark's comparison, before open: every frame converts the whole
+  // screen into a texture and scales it into the whole window with SDL's
+  // software renderer, as the presenter did before it kept to what changed.
+  void present_whole_frames(bool whole) { whole_frames_ = whole; }
+
   std::uint64_t frames_presented() const { return frames_presented_; }
   std::uint64_t lines_shown() const { return lines_shown_; }
   // How long the window was open, once it has closed.
@@ -68,16 +115,23 @@ class WindowPresenter : public GraphicsDisplay {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void open_window();
+  void fit_window_to_room(const SDL_Rect& room);
+  void watch_display();
   void take_events();
   void present(const GraphicsScreen& screen);
+  void open_whole_frame_renderer();
+  void present_whole_frame(const GraphicsScreen& screen);
+  void end_if_display_lost();
 
   Console& console_;
   WindowKeyReader keys_;
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  bool watching_display_ = false;  // our X error handlers are in place
+  bool whole_frames_ = false;
+  SDL_Renderer* renderer_ = nullptr;  // the whole-frame comparison's
   SDL_Texture* texture_ = nullptr;
-  std::vector<std::uint32_t> colour_of_index_;  // the palette in the texture's format
 
   Clock::duration frame_interval_{};
   Clock::time_point next_frame_{};
@@ -85,8 +139,8 @@ class WindowPresenter : public GraphicsDisplay {
   Clock::time_point opened_at_{};
   Clock::time_point closed_at_{};
   bool pace_started_ = false;
-  bool picture_stale_ = true;   // resized or uncovered: show again even if nothing was drawn
-  std::uint64_t presented_revision_ = 0;
+  bool picture_stale_ = true;  // new, resized or uncovered: the whole window is shown again
+  PixelArea drawn_{};          // what the lines since the last frame drew
 
   std::uint64_t frames_presented_ = 0;
   std::uint64_t lines_shown_ = 0;

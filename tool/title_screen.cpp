@@ -103,6 +103,8 @@ void animate_frame(Tool& tool, int top_row, int bottom_row, int end_column) {
   tool.box_column = frame_start_column;
   while (tool.box_column >= static_cast<float>(end_column)) {
     draw_frame(tool, top_row, bottom_row);
+    // Drawn in no time; on a terminal each frame is held long enough to see.
+    tool.console.present_frame();
     tool.box_width += 2.0f;
     tool.box_column -= 1.0f;
   }

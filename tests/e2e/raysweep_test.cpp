@@ -1,6 +1,7 @@
 // raysweep end to end: the real program in a real X server (Xvfb), its
-// window read back with xwd, keys on a standard input pipe kept open; and
-// the same program where no display can be reached.
+// window read back with xwd, keys on a standard input pipe kept open; the
+// window's size on a small screen and after a resize; the X server going
+// away under it; and the same program where no display can be reached.
 #include <gtest/gtest.h>
 
 #include "tests/support/pty_terminal.h"
@@ -25,6 +26,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <utility>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -72,14 +74,17 @@ bool program_on_path(const std::string& name) {
   return false;
 }
 
-// The environment of this process without anything that names a display,
-// plus the extra variables.
-std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
+// The environment of this process without anything that names a display
+// (nor the other variables given), plus the extra variables.
+std::vector<std::string> environment_with(const std::vector<std::string>& extra,
+                                          const std::vector<std::string>& also_without = {}) {
+  std::vector<std::string> dropped{"DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XAUTHORITY="};
+  for (const std::string& name : also_without) dropped.push_back(name + "=");
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
     bool drop = false;
-    for (const char* name : {"DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XAUTHORITY="})
+    for (const std::string& name : dropped)
       if (variable.rfind(name, 0) == 0) drop = true;
     if (!drop) environment.push_back(variable);
   }
@@ -89,7 +94,7 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
 
 // A child process in a session of its own (no controlling terminal: nothing
 // can paint on the developer's terminal), standard input from a pipe that we
-// hold open, standard output captured, standard error discarded.
+// hold open, standard output and standard error captured.
 class Child {
  public:
   // stdin_path: standard input from this file instead of the pipe.
@@ -97,7 +102,10 @@ class Child {
         int extra_fd_for_child = -1, const char* stdin_path = nullptr) {
     int in_pipe[2];
     int out_pipe[2];
-    if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) return;
+    int error_pipe[2];
+    if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
+        ::pipe2(error_pipe, O_CLOEXEC) != 0)
+      return;
     std::vector<std::string> env = environment;
     std::vector<char*> env_pointers;
     for (std::string& variable : env) env_pointers.push_back(variable.data());
@@ -115,17 +123,19 @@ class Child {
       else
         ::dup2(in_pipe[0], STDIN_FILENO);
       ::dup2(out_pipe[1], STDOUT_FILENO);
-      const int null_fd = ::open("/dev/null", O_WRONLY);
-      ::dup2(null_fd, STDERR_FILENO);
+      ::dup2(error_pipe[1], STDERR_FILENO);
       if (extra_fd_for_child >= 0) ::fcntl(extra_fd_for_child, F_SETFD, 0);
       ::execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
       ::_exit(127);
     }
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
+    ::close(error_pipe[1]);
     stdin_ = in_pipe[1];
     stdout_ = out_pipe[0];
+    stderr_ = error_pipe[0];
     ::fcntl(stdout_, F_SETFL, O_NONBLOCK);
+    ::fcntl(stderr_, F_SETFL, O_NONBLOCK);
   }
   ~Child() {
     if (pid_ > 0 && !status_) {
@@ -135,6 +145,7 @@ class Child {
     }
     if (stdin_ >= 0) ::close(stdin_);
     if (stdout_ >= 0) ::close(stdout_);
+    if (stderr_ >= 0) ::close(stderr_);
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -160,15 +171,20 @@ class Child {
     drain();
     return output_;
   }
+  const std::string& standard_error() {
+    drain();
+    return error_output_;
+  }
 
  private:
   void drain() {
     char buffer[4096];
-    for (;;) {
-      const ssize_t count = ::read(stdout_, buffer, sizeof buffer);
-      if (count <= 0) break;
-      output_.append(buffer, static_cast<std::size_t>(count));
-    }
+    for (const auto& [fd, output] : {std::pair{stdout_, &output_}, std::pair{stderr_, &error_output_}})
+      for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0) break;
+        output->append(buffer, static_cast<std::size_t>(count));
+      }
   }
   void collect() {
     drain();
@@ -181,7 +197,9 @@ class Child {
   pid_t pid_ = -1;
   int stdin_ = -1;
   int stdout_ = -1;
+  int stderr_ = -1;
   std::string output_;
+  std::string error_output_;
   std::optional<int> status_;
 };
 
@@ -189,11 +207,11 @@ class Child {
 // tells us which once it is ready).
 class XvfbServer {
  public:
-  XvfbServer() {
+  explicit XvfbServer(const std::string& screen = "1280x1024x24") {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     server_.emplace(std::vector<std::string>{xvfb_path(), "-displayfd", std::to_string(ready[1]),
-                                             "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                             "-screen", "0", screen, "-nolisten", "tcp"},
                     environment_with({}), ready[1]);
     ::close(ready[1]);
     display_ = read_xvfb_display(ready[0], 10s);
@@ -201,6 +219,8 @@ class XvfbServer {
   }
   // The Child's destructor ends the server.
   const std::string& display() const { return display_; }
+  // The server goes away at once, as when it is killed.
+  void kill() { server_.reset(); }
 
  private:
   std::optional<Child> server_;
@@ -264,6 +284,59 @@ std::optional<Picture> screenshot_of_window(const std::string& display) {
   const auto status = xwd.wait_exit(10s);
   if (status != 0) return std::nullopt;
   return parse_xwd(xwd.standard_output());
+}
+
+// Runs an X client in the display to its end: its standard output, or
+// nothing if it failed.
+std::optional<std::string> run_x_client(const std::vector<std::string>& command,
+                                        const std::string& display) {
+  Child client(command, environment_with({"DISPLAY=" + display}));
+  if (!client.started() || client.wait_exit(10s) != 0) return std::nullopt;
+  return client.standard_output();
+}
+
+// The window named raysweep as xwininfo tells it: its X id and its size
+// (xwd's picture of it stops at the screen's edges).
+struct WindowInfo {
+  std::string id;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<WindowInfo> raysweep_window(const std::string& display) {
+  const auto info = run_x_client({"/usr/bin/xwininfo", "-name", "raysweep"}, display);
+  std::smatch id, width, height;
+  if (!info || !std::regex_search(*info, id, std::regex("Window id: (0x[0-9a-fA-F]+)")) ||
+      !std::regex_search(*info, width, std::regex("Width: ([0-9]+)")) ||
+      !std::regex_search(*info, height, std::regex("Height: ([0-9]+)")))
+    return std::nullopt;
+  return WindowInfo{id[1], std::stoi(width[1]), std::stoi(height[1])};
+}
+
+std::string raysweep_window_id(const std::string& display) {
+  const auto window = raysweep_window(display);
+  return window ? window->id : "";
+}
+
+// Waits for a look at the window that satisfies the condition; the last
+// look, whatever it showed, if none did in time.
+std::optional<Picture> wait_for_window(const std::string& display, Child& raysweep,
+                                       const std::function<bool(const Picture&)>& condition) {
+  std::optional<Picture> window;
+  const auto deadline = Clock::now() + 15s;
+  while (Clock::now() < deadline && raysweep.running()) {
+    window = screenshot_of_window(display);
+    if (window && condition(*window)) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  return window;
+}
+
+bool is_black(const Picture& window, int left, int top, int width, int height) {
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + width; ++x)
+      if (window.at(x, y) != black) return false;
+  return true;
 }
 
 // Where pixel (x, y) of the 640 x 200 screen lands in the 1280 x 960 window:
@@ -347,24 +420,136 @@ TEST(Raysweep, SweepsInItsWindowUntilASpaceArrives) {
   raysweep.send(" ");
   EXPECT_EQ(raysweep.wait_exit(3s), 0);
   EXPECT_EQ(raysweep.standard_output(), "") << "an orderly end writes nothing";
+  EXPECT_EQ(raysweep.standard_error(), "") << "nothing of SDL's or Xlib's reaches standard error";
+}
+
+// On a screen smaller than 1280 x 960 the window opens at the largest 4:3
+// size that the screen holds (no window manager: all of it is usable).
+TEST(Raysweep, OpensAtTheLargestFourByThreeSizeTheScreenHolds) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  const struct {
+    const char* screen;
+    int width, height;
+  } cases[] = {
+      {"800x600x24", 800, 600},
+      {"1024x700x24", 932, 699},
+  };
+  for (const auto& c : cases) {
+    XvfbServer server(c.screen);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+    ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }))
+        << c.screen << ": no window named raysweep";
+    const auto window = raysweep_window(server.display());
+    ASSERT_TRUE(window.has_value()) << c.screen;
+    EXPECT_EQ(window->width, c.width) << c.screen;
+    EXPECT_EQ(window->height, c.height) << c.screen;
+    EXPECT_EQ(window->width * 3, window->height * 4) << c.screen << ": not 4:3";
+    raysweep.send(" ");
+    EXPECT_EQ(raysweep.wait_exit(3s), 0) << c.screen;
+    EXPECT_EQ(raysweep.standard_error(), "") << c.screen;
+  }
+}
+
+// With a window manager the window and its frame fit the screen together:
+// the largest 4:3 window that leaves room for the frame.
+TEST(Raysweep, WithAWindowManagerTheWindowAndItsFrameFitTheScreen) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "openbox is needed as the window manager";
+  XvfbServer server("800x600x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  Child window_manager({"/usr/bin/openbox"}, environment_with({"DISPLAY=" + server.display()}));
+  const auto managing = [&] {
+    const auto root = run_x_client({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
+                                   server.display());
+    return root && root->find("window id") != std::string::npos;
+  };
+  const auto deadline = Clock::now() + 15s;
+  while (Clock::now() < deadline && !managing()) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(managing()) << "openbox did not start";
+
+  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }));
+  const auto window = raysweep_window(server.display());
+  ASSERT_TRUE(window.has_value());
+  const auto extents = run_x_client(
+      {"/usr/bin/xprop", "-id", window->id, "_NET_FRAME_EXTENTS"}, server.display());
+  std::smatch frame;
+  ASSERT_TRUE(extents && std::regex_search(*extents, frame,
+                                           std::regex("= ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)")))
+      << (extents ? *extents : "xprop failed");
+  const int frame_width = std::stoi(frame[1]) + std::stoi(frame[2]);  // left, right
+  const int frame_height = std::stoi(frame[3]) + std::stoi(frame[4]);  // top, bottom
+  EXPECT_GT(frame_width + frame_height, 0) << "openbox drew no frame";
+  EXPECT_EQ(window->width * 3, window->height * 4) << window->width << " x " << window->height;
+  EXPECT_LE(window->width + frame_width, 800);
+  EXPECT_LE(window->height + frame_height, 600);
+  // One 4:3 step larger would not fit.
+  EXPECT_TRUE(window->width + 4 + frame_width > 800 || window->height + 3 + frame_height > 600)
+      << window->width << " x " << window->height << " is not the largest that fits";
+  raysweep.send(" ");
+  EXPECT_EQ(raysweep.wait_exit(3s), 0);
+}
+
+// Resized to a wide window, the whole picture is shown again in the largest
+// 4:3 area, centred, black bars either side, and the sweeps go on in it.
+TEST(Raysweep, AResizedWindowShowsTheWholePictureCentred) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to resize the window";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }));
+  const std::string id = raysweep_window_id(server.display());
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(run_x_client({"/usr/bin/xdotool", "windowsize", id, "1000", "500"}, server.display()));
+
+  // 1000 x 500 holds a 666 x 500 picture from x = 167: columns 0 to 166 and
+  // 833 to 999 are bars. Row 0 and column 0 of the screen are never drawn;
+  // every other line is, in each sweep.
+  constexpr int left = 167, width = 666;
+  const auto swept = [&](const Picture& window) {
+    return window.width == 1000 && window.height == 500 &&
+           window.at(left + width - 1, 499) != black && window.at(left + 4, 499) != black &&
+           window.at(left + width - 1, 4) != black;
+  };
+  const auto window = wait_for_window(server.display(), raysweep, swept);
+  ASSERT_TRUE(window && swept(*window)) << "the resized window never showed a swept picture";
+  EXPECT_TRUE(is_black(*window, 0, 0, left, 500)) << "left bar";
+  EXPECT_TRUE(is_black(*window, left + width, 0, 1000 - left - width, 500)) << "right bar";
+  EXPECT_TRUE(is_black(*window, left, 0, width, 1)) << "screen row 0";
+  EXPECT_TRUE(is_black(*window, left, 0, 1, 500)) << "screen column 0";
+  int strange = 0;
+  for (const Colour& colour : window->pixels)
+    if (colour_number(colour) < 0) ++strange;
+  EXPECT_EQ(strange, 0) << "window pixels that are not screen colours";
+  EXPECT_TRUE(raysweep.running());
+  raysweep.send(" ");
+  EXPECT_EQ(raysweep.wait_exit(3s), 0);
 }
 
 TEST(Raysweep, WithoutADisplayItStopsWithIllegalFunctionCall) {
   const struct {
     const char* name;
     std::vector<std::string> environment;
+    std::vector<std::string> without;
     std::vector<std::string> arguments;
   } cases[] = {
-      {"no DISPLAY", {}, {RAYSWEEP_PATH}},
-      {"a display that is not there", {"DISPLAY=:9876"}, {RAYSWEEP_PATH}},
-      {"--terminal with no terminal", {}, {RAYSWEEP_PATH, "--terminal"}},
+      {"no DISPLAY", {}, {}, {}},
+      {"a display that is not there", {"DISPLAY=:9876"}, {}, {}},
+      // SDL then tries Wayland, whose library complains on standard error.
+      {"no DISPLAY nor XDG_RUNTIME_DIR", {}, {"XDG_RUNTIME_DIR"}, {}},
+      {"--terminal with no terminal", {}, {}, {"--terminal"}},
   };
   for (const auto& c : cases) {
-    Child raysweep(c.arguments, environment_with(c.environment));
+    std::vector<std::string> arguments{RAYSWEEP_PATH};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    Child raysweep(arguments, environment_with(c.environment, c.without));
     ASSERT_TRUE(raysweep.started()) << c.name;
     EXPECT_EQ(raysweep.wait_exit(10s), 5) << c.name;
     const std::string output = raysweep.standard_output();
     EXPECT_TRUE(std::regex_match(output, illegal_function_call_line)) << c.name << ": " << output;
+    EXPECT_EQ(raysweep.standard_error(), "") << c.name;
   }
 }
 
@@ -402,6 +587,54 @@ TEST(RaysweepFromATerminal, SpaceInTheTerminalEndsItAndLeavesItBlank) {
   EXPECT_EQ(terminal.cursor_column(), 1);
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.row_text(1), std::string(80, ' '));
+}
+
+// The X server going away under the window (killed, or the window killed
+// with xkill) ends the program as closing the window does: in order, exit
+// status 0, the terminal given back blank with the cursor shown at row 1,
+// column 1, its settings as before and line wrap on again.
+TEST(RaysweepFromATerminal, LosingTheXServerEndsItInOrder) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/xkill", X_OK), 0) << "xkill (x11-utils) is needed";
+  const struct {
+    const char* name;
+    std::function<void(XvfbServer&)> take_away;
+  } cases[] = {
+      {"the X server killed", [](XvfbServer& server) { server.kill(); }},
+      {"the window killed with xkill",
+       [](XvfbServer& server) {
+         const std::string id = raysweep_window_id(server.display());
+         ASSERT_FALSE(id.empty()) << "no window to kill";
+         ASSERT_TRUE(run_x_client({"/usr/bin/xkill", "-id", id}, server.display()));
+       }},
+  };
+  for (const auto& c : cases) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    PtyTerminal terminal;
+    const termios before = terminal.settings();
+    SpawnOptions options;
+    options.extra_environment = {"DISPLAY=" + server.display()};
+    terminal.spawn(RAYSWEEP_PATH, options);
+    // Sweeping in its window, the terminal taken.
+    const auto deadline = Clock::now() + 15s;
+    while (Clock::now() < deadline && raysweep_window_id(server.display()).empty())
+      terminal.pump(100ms);
+    ASSERT_FALSE(raysweep_window_id(server.display()).empty()) << c.name << ": no window";
+    ASSERT_TRUE(terminal.wait_until([&] { return !terminal.cursor_visible(); })) << c.name;
+
+    c.take_away(server);
+    EXPECT_EQ(terminal.wait_exit(5000ms), 0) << c.name;
+    terminal.pump();
+    EXPECT_TRUE(same_settings(terminal.settings(), before)) << c.name;
+    EXPECT_TRUE(terminal.cursor_visible()) << c.name;
+    EXPECT_EQ(terminal.cursor_row(), 1) << c.name;
+    EXPECT_EQ(terminal.cursor_column(), 1) << c.name;
+    EXPECT_EQ(terminal.row_text(1), std::string(80, ' ')) << c.name;
+    // With line wrap on, text past the last column goes on in the next row.
+    terminal.scribble(std::string(85, 'w'));
+    EXPECT_EQ(terminal.row_text(2, 1, 5), "wwwww") << c.name << ": line wrap is still off";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "console/pc_colours.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/title_frame.h"
 
 namespace tally::e2e {
 namespace {
@@ -18,12 +19,6 @@ using namespace std::chrono_literals;
 
 // The ANSI colour a terminal shows for each PC colour number.
 constexpr int ansi_for_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-std::string repeated(const std::string& glyph, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += glyph;
-  return out;
-}
 
 struct Tm4 : ::testing::Test {
   PtyTerminal terminal;
@@ -55,8 +50,11 @@ struct Tm4 : ::testing::Test {
     terminal.wait_until([&] { return terminal.row_text(row, column, last) == text; });
     EXPECT_EQ(terminal.row_text(row, column, last), text) << "row " << row << " column " << column;
     for (int c = column; c <= last; ++c) {
-      EXPECT_EQ(terminal.cell(row, c).foreground, ansi_for_pc[pc_colour])
-          << "row " << row << " column " << c << " of " << text;
+      // A blank's foreground shows nowhere (the presenter need not send it).
+      if (terminal.row_text(row, c, c) != " ") {
+        EXPECT_EQ(terminal.cell(row, c).foreground, ansi_for_pc[pc_colour])
+            << "row " << row << " column " << c << " of " << text;
+      }
       EXPECT_EQ(terminal.cell(row, c).background, black) << "row " << row << " column " << c;
     }
   }
@@ -92,6 +90,62 @@ TEST_F(Tm4, TitleShowsTheLastSmallFrame) {
   EXPECT_EQ(terminal.row_text(5, 62, 80), std::string(19, ' '));
 }
 
+// On a terminal the small frame's animation is seen: every frame reaches the
+// terminal whole before the next one (whatever the reads between them),
+// before the prompt, and the title ends as it always has.
+TEST_F(Tm4, TitleAnimationReachesTheTerminalFrameByFrame) {
+  std::vector<int> widths;
+  bool prompt_shown = false;
+  terminal.observe_each_byte([&] {
+    if (prompt_shown) return;
+    if (title_prompt_shown(terminal)) {
+      prompt_shown = true;
+      return;
+    }
+    const int width = whole_small_frame_width(terminal);
+    if (width >= 0 && (widths.empty() || widths.back() != width)) widths.push_back(width);
+  });
+  terminal.spawn(TM4_PATH);
+  ASSERT_TRUE(terminal.wait_until([&] { return prompt_shown; }, 15s));
+  terminal.observe_each_byte({});
+  terminal.settle();
+  EXPECT_GE(widths.size(), 10u) << "different frame widths seen before the prompt";
+  for (std::size_t i = 1; i < widths.size(); ++i)
+    EXPECT_GT(widths[i], widths[i - 1]) << "frames in growing order";
+  ASSERT_FALSE(widths.empty());
+  EXPECT_EQ(widths.back(), 40);
+  // The title's final screen, unchanged.
+  expect_text(3, 26, "Quorix Enterprises presents:", 12);
+  expect_text(5, 20, "┌" + repeated("─", 40) + "┐", 11);
+  expect_text(7, 32, "Tallymancer 4.00", 14);
+  expect_text(9, 20, "└" + repeated("─", 40) + "┘", 11);
+  expect_text(23, 28, "Press SpaceBar to begin.", 13);
+  EXPECT_FALSE(terminal.cursor_visible());
+}
+
+// A space typed while the small frame grows waits in the queue, and passes
+// the title once its last text is drawn.
+TEST_F(Tm4, ASpaceTypedDuringTheAnimationPassesTheTitleOnceItIsDrawn) {
+  bool typed = false;
+  bool prompt_shown = false;
+  bool layout_before_prompt = false;
+  terminal.observe_each_byte([&] {
+    if (!typed && whole_small_frame_width(terminal) >= 0) {
+      terminal.type(" ");
+      typed = true;
+    }
+    if (title_prompt_shown(terminal)) prompt_shown = true;
+    if (terminal.row_text(1, 32, 47) == "Tallymancer 4.00" && !prompt_shown)
+      layout_before_prompt = true;
+  });
+  terminal.spawn(TM4_PATH);
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      ", 15s));
+  terminal.observe_each_byte({});
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(prompt_shown) << "the title's last text was drawn first";
+  EXPECT_FALSE(layout_before_prompt);
+}
+
 TEST_F(Tm4, KeysOtherThanSpaceChangeNothingOnTheTitle) {
   start();
   std::vector<std::string> rows;
@@ -118,10 +172,13 @@ TEST_F(Tm4, SpaceLeadsToTheFramedLayout) {
   EXPECT_EQ(terminal.row_text(2, 11, 70),
             " [A]lgebra [B]ases   [I]nput   [R]oots   [T]rig.   [Q]uit   ");
   EXPECT_EQ(terminal.row_text(3, 11, 70), repeated(" [*]      ", 6));
-  EXPECT_EQ(terminal.cell(2, 11).foreground, ansi_for_pc[14]);
+  // (Columns 11 and 21 are blanks, which show only their background.)
   EXPECT_EQ(terminal.cell(2, 11).background, ansi_for_pc[4]);
-  EXPECT_EQ(terminal.cell(2, 21).foreground, ansi_for_pc[15]);
+  EXPECT_EQ(terminal.cell(2, 12).foreground, ansi_for_pc[14]);
+  EXPECT_EQ(terminal.cell(2, 12).background, ansi_for_pc[4]);
   EXPECT_EQ(terminal.cell(2, 21).background, black);
+  EXPECT_EQ(terminal.cell(2, 22).foreground, ansi_for_pc[15]);
+  EXPECT_EQ(terminal.cell(2, 22).background, black);
 }
 
 TEST_F(Tm4, QuitLeavesTheLastScreenAndGivesTheTerminalBack) {

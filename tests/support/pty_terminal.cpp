@@ -13,40 +13,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vterm.h>
 
 extern char** environ;
 
 namespace tally::e2e {
 
 namespace {
-
-std::string utf8_of(uint32_t code_point) {
-  std::string out;
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return out;
-}
-
-int colour_index(const VTermColor& colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
-    return -1;
-  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-  return 1000 + (colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
-}
 
 void write_all(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -60,30 +32,6 @@ void write_all(int fd, const char* data, std::size_t length) {
   }
 }
 
-int on_settermprop(VTermProp prop, VTermValue* value, void* user) {
-  auto* terminal = static_cast<PtyTerminal*>(user);
-  if (prop == VTERM_PROP_CURSORVISIBLE) terminal->note_cursor_visible(value->boolean != 0);
-  if (prop == VTERM_PROP_CURSORSHAPE) terminal->note_cursor_shape(value->number);
-  return 1;
-}
-
-int on_bell(void* user) {
-  static_cast<PtyTerminal*>(user)->note_bell();
-  return 1;
-}
-
-void on_output(const char* bytes, size_t length, void* user) {
-  static_cast<PtyTerminal*>(user)->answer(bytes, length);
-}
-
-VTermScreenCallbacks make_callbacks() {
-  VTermScreenCallbacks callbacks{};
-  callbacks.settermprop = on_settermprop;
-  callbacks.bell = on_bell;
-  return callbacks;
-}
-const VTermScreenCallbacks screen_callbacks = make_callbacks();
-
 }  // namespace
 
 bool same_settings(const termios& a, const termios& b) {
@@ -92,7 +40,11 @@ bool same_settings(const termios& a, const termios& b) {
 }
 
 PtyTerminal::PtyTerminal(int rows, int columns, int pixel_width, int pixel_height)
-    : rows_(rows), columns_(columns), pixel_width_(pixel_width), pixel_height_(pixel_height) {
+    : screen_(rows, columns, [this](const char* bytes, std::size_t length) {
+        if (!responder_) write_all(master_, bytes, length);
+      }),
+      cell_pixel_width_(pixel_width / std::max(columns, 1)),
+      cell_pixel_height_(pixel_height / std::max(rows, 1)) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
     throw std::runtime_error("no pseudo-terminal");
@@ -105,13 +57,6 @@ PtyTerminal::PtyTerminal(int rows, int columns, int pixel_width, int pixel_heigh
   slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave");
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-
-  vterm_ = vterm_new(rows, columns);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, on_output, this);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
-  vterm_screen_reset(screen_, 1);
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -125,25 +70,6 @@ PtyTerminal::~PtyTerminal() {
   if (stdout_pipe_ >= 0) ::close(stdout_pipe_);
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
-  if (vterm_ != nullptr) vterm_free(vterm_);
-}
-
-void PtyTerminal::answer(const char* bytes, std::size_t length) {
-  if (!responder_) write_all(master_, bytes, length);
-}
-
-std::string PtyTerminal::unread_input() {
-  std::string bytes;
-  const int flags = ::fcntl(slave_, F_GETFL);
-  ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
-  char buffer[256];
-  for (;;) {
-    const ssize_t count = ::read(slave_, buffer, sizeof buffer);
-    if (count <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::fcntl(slave_, F_SETFL, flags);
-  return bytes;
 }
 
 void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options) {
@@ -246,21 +172,17 @@ void PtyTerminal::type(const std::string& bytes) {
 }
 
 void PtyTerminal::scribble(const std::string& bytes) {
-  vterm_input_write(vterm_, bytes.data(), bytes.size());
+  screen_.feed(bytes);
 }
 
 void PtyTerminal::resize(int rows, int columns) {
-  // The cells keep their size in pixels.
-  pixel_width_ = pixel_width_ * columns / std::max(columns_, 1);
-  pixel_height_ = pixel_height_ * rows / std::max(rows_, 1);
-  rows_ = rows;
-  columns_ = columns;
-  vterm_set_size(vterm_, rows, columns);
+  screen_.resize(rows, columns);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_xpixel = static_cast<unsigned short>(pixel_width_);
-  size.ws_ypixel = static_cast<unsigned short>(pixel_height_);
+  // The cells keep their size in pixels.
+  size.ws_xpixel = static_cast<unsigned short>(cell_pixel_width_ * columns);
+  size.ws_ypixel = static_cast<unsigned short>(cell_pixel_height_ * rows);
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
@@ -283,10 +205,17 @@ void PtyTerminal::pump(std::chrono::milliseconds wait) {
     if (count <= 0) break;
     bytes_received_ += static_cast<std::uint64_t>(count);
     if (keep_output_) output_.append(buffer, static_cast<std::size_t>(count));
-    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
     if (responder_) {
       const std::string reply = responder_(std::string_view(buffer, static_cast<std::size_t>(count)));
       if (!reply.empty()) write_all(master_, reply.data(), reply.size());
+    }
+    if (observer_) {
+      for (ssize_t i = 0; i < count; ++i) {
+        screen_.feed(std::string_view(buffer + i, 1));
+        observer_();
+      }
+    } else {
+      screen_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
     }
     timeout = 0;
   }
@@ -326,41 +255,6 @@ void PtyTerminal::settle(std::chrono::milliseconds quiet) {
       return;
     }
   }
-}
-
-ScreenCell PtyTerminal::cell(int row, int column) const {
-  VTermScreenCell raw{};
-  VTermPos position{row - 1, column - 1};
-  vterm_screen_get_cell(screen_, position, &raw);
-  ScreenCell result;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i)
-    result.text += utf8_of(raw.chars[i]);
-  VTermColor foreground = raw.fg;
-  VTermColor background = raw.bg;
-  result.foreground = colour_index(foreground, true);
-  result.background = colour_index(background, false);
-  return result;
-}
-
-std::string PtyTerminal::row_text(int row, int first_column, int last_column) const {
-  std::string text;
-  for (int column = first_column; column <= last_column && column <= columns_; ++column) {
-    const std::string character = cell(row, column).text;
-    text += character.empty() ? " " : character;
-  }
-  return text;
-}
-
-int PtyTerminal::cursor_row() const {
-  VTermPos position{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-  return position.row + 1;
-}
-
-int PtyTerminal::cursor_column() const {
-  VTermPos position{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-  return position.col + 1;
 }
 
 std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds limit) {
@@ -454,6 +348,20 @@ bool PtyTerminal::program_stopped() const {
 }
 
 void PtyTerminal::set_settings(const termios& settings) { ::tcsetattr(slave_, TCSANOW, &settings); }
+
+std::string PtyTerminal::unread_input() {
+  std::string bytes;
+  const int flags = ::fcntl(slave_, F_GETFL);
+  ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  char buffer[256];
+  for (;;) {
+    const ssize_t count = ::read(slave_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::fcntl(slave_, F_SETFL, flags);
+  return bytes;
+}
 
 termios PtyTerminal::settings() const {
   termios current{};

@@ -10,16 +10,9 @@
 #include <termios.h>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/vterm_screen.h"
 
 namespace tally::e2e {
-
-struct ScreenCell {
-  std::string text;  // the cell's character as UTF-8 ("" for an empty cell)
-  int foreground = -1;  // ANSI colour index 0-15, -1 the terminal's default
-  int background = -1;
-};
 
 struct SpawnOptions {
   std::vector<std::string> arguments;  // after the program's name
@@ -61,17 +54,23 @@ class PtyTerminal {
                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   bool wait_for_text(int row, int column, const std::string& text,
                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  // From now on the program's output goes into the emulator one byte at a
+  // time, the observer called after each: it sees every state the screen
+  // passes through, however the output was split into reads.
+  void observe_each_byte(std::function<void()> observer) { observer_ = std::move(observer); }
   // Waits for the program to settle: no output for the quiet time.
   void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
 
   // Rows and columns from 1, as the program counts them.
-  ScreenCell cell(int row, int column) const;
-  std::string row_text(int row, int first_column = 1, int last_column = 80) const;
-  int cursor_row() const;
-  int cursor_column() const;
-  bool cursor_visible() const { return cursor_visible_; }
-  int cursor_shape() const { return cursor_shape_; }
-  int bells() const { return bells_; }
+  ScreenCell cell(int row, int column) const { return screen_.cell(row, column); }
+  std::string row_text(int row, int first_column = 1, int last_column = 80) const {
+    return screen_.row_text(row, first_column, last_column);
+  }
+  int cursor_row() const { return screen_.cursor_row(); }
+  int cursor_column() const { return screen_.cursor_column(); }
+  bool cursor_visible() const { return screen_.cursor_visible(); }
+  int cursor_shape() const { return screen_.cursor_shape(); }
+  int bells() const { return screen_.bells(); }
 
   // Waits for the program to end; its exit status, or nothing on time-out.
   std::optional<int> wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
@@ -98,19 +97,9 @@ class PtyTerminal {
   // Bytes typed into the terminal that no one has read.
   std::string unread_input();
 
-  // Called by the emulator.
-  void note_cursor_visible(bool visible) { cursor_visible_ = visible; }
-  void note_cursor_shape(int shape) { cursor_shape_ = shape; }
-  void note_bell() { ++bells_; }
-  void answer(const char* bytes, std::size_t length);
-
  private:
   void drain_stdout_pipe();
 
-  int rows_;
-  int columns_;
-  int pixel_width_;
-  int pixel_height_;
   int master_ = -1;
   int slave_ = -1;
   int stdin_pipe_ = -1;
@@ -118,15 +107,14 @@ class PtyTerminal {
   int child_ = -1;    // the process this harness waits for
   int program_ = -1;  // the program itself (the child, or under as_job its child)
   std::optional<int> exit_status_;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  bool cursor_visible_ = true;
-  int cursor_shape_ = 1;
-  int bells_ = 0;
+  VtermScreen screen_;
+  std::function<void()> observer_;
   std::string stdout_bytes_;
   std::function<std::string(std::string_view)> responder_;
   bool keep_output_ = false;
   std::string output_;
+  int cell_pixel_width_ = 0;  // the cells' size as the terminal reports it
+  int cell_pixel_height_ = 0;
   std::uint64_t bytes_received_ = 0;
 };
 

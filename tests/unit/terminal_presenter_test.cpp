@@ -3,23 +3,76 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "tests/support/presenter_differential.h"
+#include "tests/support/vterm_screen.h"
 #include "tests/unit/screen_test_support.h"
 
 namespace tally {
 namespace {
 
-TEST(TerminalPresenter, FirstFrameClearsAndPaintsAndAnUnchangedFrameSendsNothing) {
+using e2e::foreign_sequence;
+using e2e::screen_difference;
+using e2e::VtermScreen;
+
+// The presenter drawing on a terminal emulator: what it sends, and what the
+// terminal then shows.
+struct PresenterOnTerminal {
+  explicit PresenterOnTerminal(bool true_colour = false) : presenter(true_colour) {}
+  std::string show(const TextScreen& screen, TerminalSize size = {}) {
+    if (size.rows != terminal.rows() || size.columns != terminal.columns())
+      terminal.resize(size.rows, size.columns);
+    const std::string out = presenter.render(screen, size);
+    EXPECT_EQ(foreign_sequence(out), "");
+    terminal.feed(out);
+    return out;
+  }
   TerminalPresenter presenter;
+  VtermScreen terminal{screen_rows, screen_columns};
+};
+
+// Control sequences in an output: the number of SGRs and of CUPs.
+int count_sequences(const std::string& out, char final_byte) {
+  int count = 0;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+    if (end < out.size() && out[end] == final_byte) ++count;
+  }
+  return count;
+}
+
+TEST(TerminalPresenter, FirstFrameClearsAndPaintsAndAnUnchangedFrameSendsNothing) {
+  PresenterOnTerminal on;
+  // Whatever another program left on the terminal.
+  on.terminal.feed("\x1b[44;93mleft over\r\n\x1b[7m in reverse \x1b[5;70Hmore");
   TextScreen screen = working_screen();
-  const std::string first = presenter.render(screen, {});
+  screen.move_cursor(4, 10, 0);
+  screen.write_text("text");
+  const std::string first = on.show(screen);
   EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(first.find("\x1b[?7l"), std::string::npos) << "line wrap off";
-  EXPECT_GE(first.size(), 2000u) << "every cell painted";
-  EXPECT_EQ(presenter.render(screen, {}), "");
+  EXPECT_EQ(screen_difference(screen, on.terminal), "") << "every cell as the model has it";
+  EXPECT_EQ(on.presenter.render(screen, {}), "");
   // Rewriting cells with what they hold is no change either.
   screen.move_cursor(2, 11, 0);
   screen.write_text(Text(10, ' '));
-  EXPECT_EQ(presenter.render(screen, {}), "");
+  EXPECT_EQ(on.presenter.render(screen, {}), "");
+}
+
+TEST(TerminalPresenter, FirstPaintErasesTheWholeScreenInTheBackgroundColour) {
+  PresenterOnTerminal on;
+  TextScreen screen;
+  screen.set_colours(white, blue);
+  screen.clear_screen();
+  screen.move_cursor(12, 30, 0);
+  screen.write_text("on blue");
+  const std::string first = on.show(screen);
+  EXPECT_EQ(screen_difference(screen, on.terminal), "");
+  // Not 2,000 spaces: the erase paints the blanks, only the text is sent.
+  EXPECT_LT(first.size(), 60u) << first;
 }
 
 TEST(TerminalPresenter, SendsOnlyTheChangedCellWithItsPositionAndColours) {
@@ -33,29 +86,130 @@ TEST(TerminalPresenter, SendsOnlyTheChangedCellWithItsPositionAndColours) {
   EXPECT_EQ(presenter.render(screen, {}), "\x1b[2;11H\x1b[93;41mA");
 }
 
-TEST(TerminalPresenter, EveryVisibleChangeAfterAnIdleFrameIsSent) {
+TEST(TerminalPresenter, ABlankWhoseBackgroundStaysIsNoChange) {
   TerminalPresenter presenter;
   TextScreen screen = working_screen();
-  screen.move_cursor(10, 10, 1);
   (void)presenter.render(screen, {});
-  ASSERT_EQ(presenter.render(screen, {}), "");
+  // New foregrounds on blanks: nothing a user could see.
+  screen.set_colours(yellow, black);
+  screen.move_cursor(8, 1, 0);
+  screen.write_text(Text(80, ' '));
+  EXPECT_EQ(presenter.render(screen, {}), "");
+  // A new background on them is a change.
+  screen.set_colours(yellow, green);
+  screen.move_cursor(8, 1, 0);
+  screen.write_text(Text(80, ' '));
+  EXPECT_NE(presenter.render(screen, {}), "");
+}
+
+TEST(TerminalPresenter, RunsOfBlanksAreErasedNotWritten) {
+  const struct {
+    const char* what;
+    int first_column;
+    int length;
+  } runs[] = {
+      {"in the middle of a row", 10, 40},
+      {"to the end of the row", 30, 51},
+      {"a whole row", 1, 80},
+  };
+  for (const auto& run : runs) {
+    PresenterOnTerminal on;
+    TextScreen screen = working_screen();
+    screen.set_colours(light_green, black);
+    for (int row = 6; row <= 9; ++row) {
+      screen.move_cursor(row, 1, 0);
+      screen.write_text(Text(80, '#'));
+    }
+    on.show(screen);
+    screen.set_colours(white, cyan);
+    for (int row = 6; row <= 9; ++row) {
+      screen.move_cursor(row, run.first_column, 0);
+      screen.write_text(Text(static_cast<std::size_t>(run.length), ' '));
+    }
+    const std::string out = on.show(screen);
+    EXPECT_EQ(screen_difference(screen, on.terminal), "") << run.what;
+    EXPECT_EQ(out.find("    "), std::string::npos) << run.what << ": spaces sent: " << out;
+    EXPECT_LT(out.size(), 60u) << run.what << ": " << out;
+    EXPECT_EQ(count_sequences(out, 'm'), 1) << run.what << ": one colour change";
+  }
+}
+
+TEST(TerminalPresenter, OneSgrPerColourChange) {
+  PresenterOnTerminal on;
+  TextScreen screen = working_screen();
+  on.show(screen);
+  screen.set_colours(blinking + light_magenta, brown);
+  screen.move_cursor(3, 3, 0);
+  screen.write_text("abc");
+  screen.set_colours(light_cyan, blue);
+  screen.write_text("def");
+  const std::string out = on.show(screen);
+  EXPECT_EQ(screen_difference(screen, on.terminal), "");
+  EXPECT_EQ(count_sequences(out, 'm'), 2) << out;
+}
+
+TEST(TerminalPresenter, CursorMovesAreTheCheapestWayThere) {
+  struct Write {
+    int row;
+    int column;
+    const char* text;
+  };
+  const struct {
+    const char* what;
+    std::vector<Write> writes;
+    std::size_t most_bytes;  // the text and the cheapest moves, worked out by hand
+  } cases[] = {
+      // From (4, 13) after "xyz": three columns back cost three BS bytes.
+      {"back along the row", {{4, 10, "A"}}, 1 + 3},
+      // The next row's start: CR and LF, two bytes.
+      {"to the next row's start", {{5, 1, "B"}}, 1 + 2},
+      // Far away: an absolute move, ESC [ 20;60H (8 bytes).
+      {"far away", {{20, 60, "C"}}, 1 + 8},
+      // Two rows down, same column: ESC [2B (4 bytes); two LF would do only
+      // where output processing is off (a line feed may return to column 1).
+      {"straight down", {{6, 13, "D"}}, 1 + 4},
+      // One unchanged cell between two changes, in the same colours: writing
+      // it again (1 byte) beats any move over it; three back, A y C.
+      {"over an unchanged cell", {{4, 10, "A"}, {4, 12, "C"}}, 3 + 3},
+  };
+  for (const auto& c : cases) {
+    PresenterOnTerminal on;
+    TextScreen screen = working_screen();
+    screen.move_cursor(4, 10, 0);
+    screen.write_text("xyz");
+    on.show(screen);
+    for (const Write& write : c.writes) {
+      screen.move_cursor(write.row, write.column, 0);
+      screen.write_text(write.text);
+    }
+    const std::string out = on.show(screen);
+    EXPECT_EQ(screen_difference(screen, on.terminal), "") << c.what;
+    EXPECT_LE(out.size(), c.most_bytes) << c.what << ": " << out;
+  }
+}
+
+TEST(TerminalPresenter, EveryVisibleChangeAfterAnIdleFrameIsSent) {
+  PresenterOnTerminal on;
+  TextScreen screen = working_screen();
+  screen.move_cursor(10, 10, 1);
+  on.show(screen);
+  ASSERT_EQ(on.presenter.render(screen, {}), "");
   const struct {
     const char* what;
     void (*change)(TextScreen&);
-    const char* expected_in_output;
   } changes[] = {
-      {"plain text", [](TextScreen& s) { s.write_plain("Hi"); }, "Hi"},
-      {"plain text moves the shown cursor", [](TextScreen& s) { s.write_plain("  "); },
-       "\x1b[2C"},
-      {"cursor move", [](TextScreen& s) { s.move_cursor(12, 3); }, "\x1b[12;3H"},
-      {"line end", [](TextScreen& s) { s.line_end(); }, "\x1b[13;1H"},
-      {"shape", [](TextScreen& s) { s.set_cursor_shape(CursorShape::half_block); }, "\x1b[2 q"},
-      {"hidden", [](TextScreen& s) { s.set_cursor_visible(false); }, "\x1b[?25l"},
+      {"plain text", [](TextScreen& s) { s.write_plain("Hi"); }},
+      {"plain text moves the shown cursor", [](TextScreen& s) { s.write_plain("  "); }},
+      {"cursor move", [](TextScreen& s) { s.move_cursor(12, 3); }},
+      {"line end", [](TextScreen& s) { s.line_end(); }},
+      {"shape", [](TextScreen& s) { s.set_cursor_shape(CursorShape::half_block); }},
+      {"hidden", [](TextScreen& s) { s.set_cursor_visible(false); }},
   };
   for (const auto& c : changes) {
     c.change(screen);
-    EXPECT_NE(presenter.render(screen, {}).find(c.expected_in_output), std::string::npos) << c.what;
-    EXPECT_EQ(presenter.render(screen, {}), "") << c.what << ": then idle again";
+    EXPECT_NE(on.show(screen), "") << c.what;
+    EXPECT_EQ(screen_difference(screen, on.terminal), "") << c.what;
+    EXPECT_EQ(on.presenter.render(screen, {}), "") << c.what << ": then idle again";
   }
 }
 
@@ -66,55 +220,62 @@ TEST(TerminalPresenter, MapsPcColoursToAnsi) {
 }
 
 TEST(TerminalPresenter, ShowsTheCursorOnlyWhenTheModelDoes) {
-  TerminalPresenter presenter;
+  PresenterOnTerminal on;
   TextScreen screen = working_screen();
-  (void)presenter.render(screen, {});
+  on.show(screen);
+  EXPECT_FALSE(on.terminal.cursor_visible());
   screen.move_cursor(23, 42, 1);
-  const std::string shown = presenter.render(screen, {});
-  EXPECT_NE(shown.find("\x1b[23;42H"), std::string::npos);
+  const std::string shown = on.show(screen);
   EXPECT_NE(shown.find("\x1b[4 q"), std::string::npos) << "underline";
   EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
-  EXPECT_EQ(presenter.render(screen, {}), "");
+  EXPECT_TRUE(on.terminal.cursor_visible());
+  EXPECT_EQ(on.terminal.cursor_row(), 23);
+  EXPECT_EQ(on.terminal.cursor_column(), 42);
+  EXPECT_EQ(on.presenter.render(screen, {}), "");
   screen.set_cursor_shape(CursorShape::half_block);
-  EXPECT_NE(presenter.render(screen, {}).find("\x1b[2 q"), std::string::npos);
+  EXPECT_NE(on.show(screen).find("\x1b[2 q"), std::string::npos);
   screen.set_cursor_visible(false);
-  EXPECT_EQ(presenter.render(screen, {}), "\x1b[?25l");
+  EXPECT_EQ(on.show(screen), "\x1b[?25l");
+  EXPECT_FALSE(on.terminal.cursor_visible());
 }
 
 TEST(TerminalPresenter, ControlCodesInCellsNeverGoOutRaw) {
-  TerminalPresenter presenter;
+  PresenterOnTerminal on;
   TextScreen screen = working_screen();
-  (void)presenter.render(screen, {});
+  screen.move_cursor(1, 1, 0);
+  screen.write_text("still here");
+  on.show(screen);
   screen.move_cursor(5, 1, 0);
   screen.write_text(Text("\x1b[2J\x07\x0d\x0a\x00\x7f\x9b", 10));
-  const std::string out = presenter.render(screen, {});
-  const std::string move = "\x1b[5;1H";
-  ASSERT_EQ(out.substr(0, move.size()), move);
-  const std::string cells = out.substr(move.size());
-  ASSERT_GE(cells.size(), 10u);
-  for (const char byte : cells) {
-    const auto code = static_cast<unsigned char>(byte);
-    EXPECT_TRUE(code >= 0x20 && code != 0x7f) << "raw byte " << int(code) << " sent";
-  }
+  const std::string out = on.show(screen);
+  // Raw, the ESC [2J would clear row 1, the BEL ring, CR and LF move.
+  EXPECT_EQ(screen_difference(screen, on.terminal), "");
+  EXPECT_EQ(on.terminal.row_text(1, 1, 10), "still here");
+  EXPECT_EQ(on.terminal.bells(), 0);
+  for (const char byte : out)
+    EXPECT_NE(static_cast<unsigned char>(byte), 0x7f) << "raw DEL sent";
 }
 
 TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
   // One row or one column short of 80 x 24, the size the screen needs at least.
   for (const TerminalSize small : {TerminalSize{23, 80}, TerminalSize{24, 79}}) {
-    TerminalPresenter presenter;
+    PresenterOnTerminal on;
     TextScreen screen = working_screen();
-    (void)presenter.render(screen, {});
-    const std::string notice = presenter.render(screen, small);
+    screen.move_cursor(3, 3, 0);
+    screen.write_text("the screen");
+    on.show(screen);
+    const std::string notice = on.show(screen, small);
     const std::string found =
         std::to_string(small.columns) + " x " + std::to_string(small.rows);
     EXPECT_NE(notice.find("80 x 24"), std::string::npos) << found;
     EXPECT_NE(notice.find(found), std::string::npos) << found;
-    EXPECT_TRUE(presenter.notice_shown()) << found;
-    EXPECT_EQ(presenter.render(screen, small), "") << found;
-    const std::string repaint = presenter.render(screen, {30, 100});
+    EXPECT_TRUE(on.presenter.notice_shown()) << found;
+    EXPECT_EQ(on.presenter.render(screen, small), "") << found;
+    const std::string repaint = on.show(screen, {30, 100});
     EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos) << found;
-    EXPECT_GE(repaint.size(), 2000u) << found;
-    EXPECT_FALSE(presenter.notice_shown()) << found;
+    EXPECT_EQ(screen_difference(screen, on.terminal), "")
+        << found << ": the notice gone, the screen back";
+    EXPECT_FALSE(on.presenter.notice_shown()) << found;
   }
 }
 
@@ -193,14 +354,18 @@ TEST(TerminalView, NoticeLinesFitTheTerminal) {
 }
 
 TEST(TerminalPresenter, TrueColourSendsThePcPalette) {
-  TerminalPresenter presenter(true);
+  PresenterOnTerminal on(true);
   TextScreen screen = working_screen();
-  (void)presenter.render(screen, {});
+  on.show(screen);
   screen.set_colours(brown, blue);
   screen.move_cursor(1, 1, 0);
   screen.write_text("b");
+  on.show(screen);
   // Brown is AA5500, blue 0000AA.
-  EXPECT_EQ(presenter.render(screen, {}), "\x1b[1;1H\x1b[38;2;170;85;0;48;2;0;0;170mb");
+  EXPECT_EQ(on.terminal.cell(1, 1).text, "b");
+  EXPECT_EQ(on.terminal.cell(1, 1).foreground, 1000 + 0xAA5500);
+  EXPECT_EQ(on.terminal.cell(1, 1).background, 1000 + 0x0000AA);
+  EXPECT_EQ(screen_difference(screen, on.terminal, true), "");
 }
 
 }  // namespace

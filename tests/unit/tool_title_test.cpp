@@ -77,6 +77,50 @@ TEST(FrameAnimation, LargeFrameEndsInColumn80AndLeavesTheCursorOnRow21) {
   EXPECT_EQ(tool.box_width, 80.0f) << "40 frames, each 2 wider";
 }
 
+// The left border of the frame on a row of a frame's screen (0 if none).
+int frame_left_column(const TextScreen& screen, int row) {
+  for (int column = 1; column <= screen_columns; ++column)
+    if (screen.cell(row, column).code == 218) return column;
+  return 0;
+}
+
+TEST(FrameAnimation, EachFrameIsPresentedOnceItIsComplete) {
+  const struct {
+    const char* what;
+    int top_row;
+    int bottom_row;
+    int end_column;
+    int frames;  // from column 40 out to the end column, one column a frame
+  } animations[] = {
+      {"small", 5, 9, 20, 21},
+      {"large", 5, 20, 1, 40},
+  };
+  for (const auto& animation : animations) {
+    testing::ToolOnMemoryConsole setup;
+    Tool& tool = setup.tool;
+    start_tool(tool);
+    tool.box_width = 0.0f;
+    animate_frame(tool, animation.top_row, animation.bottom_row, animation.end_column);
+    const std::vector<TextScreen>& frames = setup.device.frames();
+    ASSERT_EQ(static_cast<int>(frames.size()), animation.frames) << animation.what;
+    for (int index = 0; index < animation.frames; ++index) {
+      const TextScreen& frame = frames[static_cast<std::size_t>(index)];
+      const int left = 40 - index;
+      const int right = 41 + index;
+      // The frame in the presented screen is whole: its top and bottom rows
+      // and both sides at the same columns.
+      EXPECT_EQ(frame_left_column(frame, animation.top_row), left) << animation.what << index;
+      EXPECT_EQ(frame.cell(animation.top_row, right).code, 191) << animation.what << index;
+      EXPECT_EQ(frame.cell(animation.bottom_row, left).code, 192) << animation.what << index;
+      EXPECT_EQ(frame.cell(animation.bottom_row, right).code, 217) << animation.what << index;
+      for (int row = animation.top_row + 1; row < animation.bottom_row; ++row) {
+        EXPECT_EQ(frame.cell(row, left).code, 179) << animation.what << index << " row " << row;
+        EXPECT_EQ(frame.cell(row, right).code, 179) << animation.what << index << " row " << row;
+      }
+    }
+  }
+}
+
 TEST(TitleScreen, ShowsEveryTextInItsPlaceAndColourInsideTheLastSmallFrame) {
   testing::ToolOnMemoryConsole setup;
   Tool& tool = setup.tool;

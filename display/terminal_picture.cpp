@@ -14,10 +14,6 @@ namespace tally {
 
 namespace {
 
-// The picture keeps the 4:3 shape of the monitor the screen was made for.
-constexpr int aspect_width = 4;
-constexpr int aspect_height = 3;
-
 // About one frame per display refresh, as in the window.
 constexpr auto frame_interval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 60;
 // Answers to the start-up queries: every terminal answers DA1 at once, so
@@ -93,24 +89,18 @@ const char* terminal_graphics_name(TerminalGraphics graphics) {
   return "cells";
 }
 
-PixelRect fit_picture(int width, int height, int unit_width, int unit_height) {
-  const long real_width = static_cast<long>(width) * unit_width;
-  const long real_height = static_cast<long>(height) * unit_height;
-  long picture_width = real_width;
-  long picture_height = real_height;
-  if (real_width * aspect_height > real_height * aspect_width)
-    picture_width = real_height * aspect_width / aspect_height;
-  else
-    picture_height = real_width * aspect_height / aspect_width;
-  PixelRect picture;
-  picture.width = static_cast<int>(std::min<long>(width, picture_width / unit_width));
-  picture.height = static_cast<int>(std::min<long>(height, picture_height / unit_height));
+PixelArea fit_picture(int width, int height, int unit_width, int unit_height) {
+  // In real pixels, then back to units.
+  const PixelArea real = picture_place(width * unit_width, height * unit_height);
+  PixelArea picture;
+  picture.width = std::min(width, real.width / unit_width);
+  picture.height = std::min(height, real.height / unit_height);
   picture.x = (width - picture.width) / 2;
   picture.y = (height - picture.height) / 2;
   return picture;
 }
 
-PictureScaler::PictureScaler(PixelRect picture, int canvas_width, int canvas_height)
+PictureScaler::PictureScaler(PixelArea picture, int canvas_width, int canvas_height)
     : picture_(picture) {
   auto map = [](int canvas_size, int start, int size, int source_size) {
     std::vector<int> source(static_cast<std::size_t>(std::max(canvas_size, 0)), -1);
@@ -127,7 +117,7 @@ PictureScaler::PictureScaler(PixelRect picture, int canvas_width, int canvas_hei
   source_y_ = map(canvas_height, picture.y, picture.height, graphics_height);
 }
 
-void PictureScaler::render(const GraphicsScreen::Pixels& pixels, PixelRect area,
+void PictureScaler::render(const GraphicsScreen::Pixels& pixels, PixelArea area,
                            std::vector<std::uint8_t>& colours) const {
   colours.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
   std::uint8_t* out = colours.data();
@@ -146,7 +136,7 @@ void PictureScaler::render(const GraphicsScreen::Pixels& pixels, PixelRect area,
   }
 }
 
-PixelRect PictureScaler::canvas_area_of(PixelRect model_area) const {
+PixelArea PictureScaler::canvas_area_of(PixelArea model_area) const {
   auto span = [](const std::vector<int>& source, int first, int last, int& start, int& size) {
     start = -1;
     size = 0;
@@ -157,7 +147,7 @@ PixelRect PictureScaler::canvas_area_of(PixelRect model_area) const {
       size = at - start + 1;
     }
   };
-  PixelRect area;
+  PixelArea area;
   span(source_x_, model_area.x, model_area.x + model_area.width - 1, area.x, area.width);
   span(source_y_, model_area.y, model_area.y + model_area.height - 1, area.y, area.height);
   if (area.empty()) return {};
@@ -451,7 +441,7 @@ void TerminalGraphicsPresenter::draw_all(const GraphicsScreen& screen, std::stri
   draw_area(screen, scaler_.picture(), out);
 }
 
-void TerminalGraphicsPresenter::draw_area(const GraphicsScreen& screen, PixelRect area, std::string& out) {
+void TerminalGraphicsPresenter::draw_area(const GraphicsScreen& screen, PixelArea area, std::string& out) {
   if (area.empty()) return;
   if (graphics_ == TerminalGraphics::cells) {
     scaler_.render(screen.pixels(), {0, 0, scaler_.canvas_width(), scaler_.canvas_height()},
@@ -464,7 +454,7 @@ void TerminalGraphicsPresenter::draw_area(const GraphicsScreen& screen, PixelRec
   const int first_row = area.y / cell_height_;
   const int end_x = std::min(area.x + area.width, scaler_.canvas_width());
   const int end_y = std::min(area.y + area.height, scaler_.canvas_height());
-  PixelRect cells{first_column * cell_width_, first_row * cell_height_, 0, 0};
+  PixelArea cells{first_column * cell_width_, first_row * cell_height_, 0, 0};
   cells.width = std::min((end_x + cell_width_ - 1) / cell_width_ * cell_width_,
                          scaler_.canvas_width()) - cells.x;
   cells.height = std::min((end_y + cell_height_ - 1) / cell_height_ * cell_height_,
@@ -519,7 +509,7 @@ void TerminalGraphicsPresenter::draw_frame(const GraphicsScreen& screen) {
   }
   if (first_row < 0) return;
   shown_ = pixels;
-  const PixelRect changed = scaler_.canvas_area_of(
+  const PixelArea changed = scaler_.canvas_area_of(
       {first_column, first_row, last_column - first_column + 1, last_row - first_row + 1});
   std::string out;
   if (graphics_ == TerminalGraphics::kitty && kitty_images_.size() >= most_kitty_images) {

@@ -17,6 +17,7 @@
 #include "console/terminal_device.h"
 #include "display/graphics_display.h"
 #include "display/graphics_screen.h"
+#include "display/picture_area.h"
 #include "display/sweep_pace.h"
 
 namespace tally {
@@ -27,39 +28,30 @@ enum class TerminalGraphics { kitty, sixel, cells };
 TerminalGraphics choose_terminal_graphics(const TerminalAnswers& answers);
 const char* terminal_graphics_name(TerminalGraphics graphics);
 
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
 // The largest 4:3 picture in a canvas of width x height units, centred. A
 // unit is unit_width x unit_height real pixels (a half cell is about as wide
 // as it is high; a pixel is a pixel).
-PixelRect fit_picture(int width, int height, int unit_width = 1, int unit_height = 1);
+PixelArea fit_picture(int width, int height, int unit_width = 1, int unit_height = 1);
 
 // Which pixel of the model each unit of the canvas shows: nearest-neighbour
 // sampling at the centre of the unit; black outside the picture.
 class PictureScaler {
  public:
   PictureScaler() = default;
-  PictureScaler(PixelRect picture, int canvas_width, int canvas_height);
+  PictureScaler(PixelArea picture, int canvas_width, int canvas_height);
 
   int canvas_width() const { return static_cast<int>(source_x_.size()); }
   int canvas_height() const { return static_cast<int>(source_y_.size()); }
-  const PixelRect& picture() const { return picture_; }
+  const PixelArea& picture() const { return picture_; }
 
   // Colour numbers of the canvas rectangle, row after row.
-  void render(const GraphicsScreen::Pixels& pixels, PixelRect area,
+  void render(const GraphicsScreen::Pixels& pixels, PixelArea area,
               std::vector<std::uint8_t>& colours) const;
   // The canvas units that show any of the model's pixels in the rectangle.
-  PixelRect canvas_area_of(PixelRect model_area) const;
+  PixelArea canvas_area_of(PixelArea model_area) const;
 
  private:
-  PixelRect picture_;
+  PixelArea picture_;
   std::vector<int> source_x_;  // model column per canvas column, -1 outside
   std::vector<int> source_y_;
 };
@@ -118,8 +110,8 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   void lay_out();
   void draw_frame(const GraphicsScreen& screen);
   void draw_all(const GraphicsScreen& screen, std::string& out);
-  void draw_area(const GraphicsScreen& screen, PixelRect canvas_area, std::string& out);
-  void draw_image(PixelRect cell_area, std::string& out);
+  void draw_area(const GraphicsScreen& screen, PixelArea canvas_area, std::string& out);
+  void draw_image(PixelArea cell_area, std::string& out);
 
   TerminalDevice& device_;
   TerminalGraphics graphics_ = TerminalGraphics::cells;

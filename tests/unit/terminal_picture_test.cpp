@@ -44,7 +44,7 @@ std::vector<std::uint8_t> test_image(int width, int height) {
 TEST(FitPicture, TheLargest4To3PictureCentred) {
   const struct {
     int width, height, unit_width, unit_height;
-    PixelRect expected;
+    PixelArea expected;
   } cases[] = {
       {80, 50, 1, 1, {7, 0, 66, 50}},          // 80 x 25 cells, two square pixels a cell
       {160, 100, 1, 1, {13, 0, 133, 100}},     // 160 x 50 cells
@@ -69,7 +69,7 @@ TEST(PictureScaler, EachUnitShowsTheModelPixelUnderItsCentre) {
         screen.draw_line(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x),
                          static_cast<float>(y), static_cast<std::int16_t>((x * 7 + y) % 16));
   const struct {
-    PixelRect picture;
+    PixelArea picture;
     int canvas_width, canvas_height;
   } cases[] = {
       {{0, 0, 640, 200}, 640, 200},
@@ -101,10 +101,10 @@ TEST(PictureScaler, EachUnitShowsTheModelPixelUnderItsCentre) {
 
 TEST(PictureScaler, FindsTheUnitsThatShowChangedModelPixels) {
   const PictureScaler doubled({10, 0, 1280, 400}, 1300, 400);
-  EXPECT_EQ(doubled.canvas_area_of({3, 5, 1, 2}), (PixelRect{16, 10, 2, 4}));
+  EXPECT_EQ(doubled.canvas_area_of({3, 5, 1, 2}), (PixelArea{16, 10, 2, 4}));
   const PictureScaler shrunk({7, 0, 66, 50}, 80, 50);
   // Model row 2 shows on canvas row 0 (its centre samples row 2); row 0 on none.
-  EXPECT_EQ(shrunk.canvas_area_of({0, 2, 640, 1}), (PixelRect{7, 0, 66, 1}));
+  EXPECT_EQ(shrunk.canvas_area_of({0, 2, 640, 1}), (PixelArea{7, 0, 66, 1}));
   EXPECT_TRUE(shrunk.canvas_area_of({0, 0, 640, 1}).empty());
 }
 

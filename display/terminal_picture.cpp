@@ -22,6 +22,9 @@ constexpr int query_timeout_ms = 100;
 // A terminal that tells nothing of its pixels is taken to be this large.
 constexpr int assumed_pixel_width = 640;
 constexpr int assumed_pixel_height = 480;
+// The largest sixel image of a terminal that does not say (xterm's default,
+// which does not answer XTSMGRAPHICS as a VT340).
+constexpr int assumed_sixel_max = 1000;
 // kitty: past this many images on screen, one of the whole picture
 // replaces them all.
 constexpr std::size_t most_kitty_images = 64;
@@ -418,9 +421,14 @@ void TerminalGraphicsPresenter::lay_out() {
   int canvas_width = columns * cell_width_;
   int canvas_height = usable_rows * cell_height_;
   if (graphics_ == TerminalGraphics::sixel) {
-    if (sixel_max_width_ > 0) canvas_width = std::min(canvas_width, sixel_max_width_);
-    if (sixel_max_height_ > 0) canvas_height = std::min(canvas_height, sixel_max_height_);
+    // A larger image the terminal drops whole (xterm, without a word).
+    canvas_width = std::min(canvas_width, sixel_max_width_ > 0 ? sixel_max_width_ : assumed_sixel_max);
+    canvas_height =
+        std::min(canvas_height, sixel_max_height_ > 0 ? sixel_max_height_ : assumed_sixel_max);
   }
+  // A canvas smaller than the terminal sits in its middle, by whole cells.
+  origin_column_ = (columns * cell_width_ - canvas_width) / 2 / cell_width_;
+  origin_row_ = (usable_rows * cell_height_ - canvas_height) / 2 / cell_height_;
   scaler_ = PictureScaler(fit_picture(canvas_width, canvas_height), canvas_width, canvas_height);
 }
 
@@ -461,7 +469,7 @@ void TerminalGraphicsPresenter::draw_area(const GraphicsScreen& screen, PixelAre
                           scaler_.canvas_height()) - cells.y;
   if (cells.empty()) return;
   scaler_.render(screen.pixels(), cells, colours_);
-  esc::CUP(out, first_row + 1, first_column + 1);
+  esc::CUP(out, origin_row_ + first_row + 1, origin_column_ + first_column + 1);
   if (graphics_ == TerminalGraphics::sixel) {
     out += sixel_image(colours_, cells.width, cells.height);
     return;

@@ -123,6 +123,8 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   int sixel_max_height_ = 0;
   int cell_width_ = 1;
   int cell_height_ = 1;
+  int origin_column_ = 0;  // the canvas's top-left cell, from 0
+  int origin_row_ = 0;
   PictureScaler scaler_;
   CellPainter cells_;
   std::uint64_t screen_generation_ = 0;

@@ -315,18 +315,29 @@ TerminalGeometry TerminalDevice::geometry() const {
   return {window.ws_row, window.ws_col, window.ws_xpixel, window.ws_ypixel};
 }
 
-// Where the terminal's answers arrive: the key terminal, or (keys from a
-// pipe) the screen's terminal opened for reading.
-int TerminalDevice::answer_fd() {
-  if (input_is_terminal_) return STDIN_FILENO;
-  return -1;
-}
-
 TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms) {
-  const int fd = answer_fd();
-  if (fd < 0 || !signal_state.taken || restored_) return {};
+  if (screen_fd_ < 0 || !signal_state.taken || restored_) return {};
+  // The answers arrive where the terminal's keys do: on standard input, or
+  // (keys from a pipe) on the screen's terminal, read for the time of the
+  // query with no echo and no line editing.
+  int fd = STDIN_FILENO;
+  bool borrowed = false;
+  if (!input_is_terminal_) {
+    const char* name = own_screen_fd_ ? "/dev/tty" : ::ttyname(screen_fd_);
+    fd = name != nullptr ? ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    termios settings{};
+    if (fd < 0 || ::tcgetattr(fd, &settings) != 0) {
+      if (fd >= 0) ::close(fd);
+      return {};
+    }
+    signal_state.original = settings;
+    signal_state.raw = raw_settings(settings);
+    signal_state.key_fd = fd;
+    signal_state.have_settings = 1;
+    ::tcsetattr(fd, TCSANOW, &signal_state.raw);
+    borrowed = true;
+  }
   send(requests);
-  filter_answers_ = true;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!answers_.answers().device_attributes_seen) {
@@ -340,8 +351,18 @@ TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms)
     char buffer[4096];
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count <= 0) break;
-    keys_read_early_ += answers_.take_answers(
-        std::string_view(buffer, static_cast<std::size_t>(count)), true);
+    const std::string keys =
+        answers_.take_answers(std::string_view(buffer, static_cast<std::size_t>(count)), true);
+    // Keys typed in a terminal that is not the keyboard are not ours.
+    if (!borrowed) keys_read_early_ += keys;
+  }
+  if (borrowed) {
+    ::tcsetattr(fd, TCSANOW, &signal_state.original);
+    signal_state.have_settings = 0;
+    signal_state.key_fd = -1;
+    ::close(fd);
+  } else {
+    filter_answers_ = true;
   }
   return answers_.answers();
 }

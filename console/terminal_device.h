@@ -96,7 +96,6 @@ class TerminalDevice : public ConsoleDevice {
   void send(std::string_view bytes);
   TerminalSize query_size() const;
   void handle_signal_events();
-  int answer_fd();
   // After a signal woke a wait: repaints; true when that brought the screen
   // back into view.
   bool repaint_after_signal();

@@ -305,6 +305,25 @@ TEST(RaysweepInATerminal, ASignalLeavesTheTerminalBlankAndAsBefore) {
   }
 }
 
+// Keys from a pipe, the picture in the terminal: the terminal is still
+// asked what it can do, and given back as it was.
+TEST(RaysweepInATerminal, WithKeysFromAPipeTheTerminalIsStillAsked) {
+  PtyTerminal terminal(25, 80, 640, 400);
+  terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(false, output); });
+  terminal.keep_output();
+  const termios before = terminal.settings();
+  SpawnOptions options;
+  options.stdin_from_terminal = false;
+  options.close_stdin_pipe = false;
+  terminal.spawn(RAYSWEEP_PATH, options);
+  EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1;0q") != std::string::npos; }))
+      << "no sixel image";
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the terminal is not the keyboard";
+  terminal.type("q ");
+  EXPECT_EQ(terminal.wait_exit(5s), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
 // A space typed before raysweep starts waits for the first poll and ends
 // it after the first line.
 TEST(RaysweepInATerminal, ASpaceTypedBeforeTheStartEndsItAfterTheFirstLine) {

@@ -837,28 +837,39 @@ TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
   ASSERT_TRUE(xterm.started());
 
   // Wait for a sweep to cover most of the picture.
+  // xterm's own borders, in its own colours, are left out.
+  constexpr int border = 4;
   std::optional<Picture> shot;
   int painted = 0;
+  bool past_first_sweep = false;
   const auto deadline = Clock::now() + 20s;
   while (Clock::now() < deadline && xterm.running()) {
     std::this_thread::sleep_for(200ms);
     shot = screenshot_through_imagemagick(server.display(), title);
     if (!shot) continue;
     painted = 0;
-    for (const Colour& colour : shot->pixels)
-      if (sixel_colour_number(colour) > 0) ++painted;
-    // The picture covers more than 80 % of the window once a sweep has crossed it.
-    if (painted > static_cast<int>(shot->pixels.size()) * 8 / 10) break;
+    past_first_sweep = false;
+    for (int y = border; y < shot->height - border; ++y)
+      for (int x = border; x < shot->width - border; ++x) {
+        const int n = sixel_colour_number(shot->at(x, y));
+        if (n > 0) ++painted;
+        // The first cycle's sweeps 2 to 4: green, cyan, red.
+        if (n >= 2 && n <= 4) past_first_sweep = true;
+      }
+    // From the second sweep on, the first has covered the whole picture.
+    if (past_first_sweep) break;
   }
   ASSERT_TRUE(shot.has_value()) << "no screenshot of xterm";
-  ASSERT_GT(painted, static_cast<int>(shot->pixels.size()) * 8 / 10) << "the picture did not show";
+  ASSERT_TRUE(past_first_sweep) << "the second sweep never showed";
+  // The picture takes most of the window (all but xterm's borders and the
+  // last text row, which a sixel image must not reach).
+  EXPECT_GT(painted, static_cast<int>(shot->pixels.size()) * 7 / 10) << "the picture is too small";
 
   // Inside xterm's borders (a few pixels) everything is black or the sweeps' colours,
   // at most two of them besides black, and the painted part is 4:3.
   std::set<int> colours;
   int strange = 0;
   int left = shot->width, right = -1, top = shot->height, bottom = -1;
-  constexpr int border = 4;
   for (int y = border; y < shot->height - border; ++y)
     for (int x = border; x < shot->width - border; ++x) {
       const int n = sixel_colour_number(shot->at(x, y));

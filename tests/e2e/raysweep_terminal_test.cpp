@@ -239,10 +239,23 @@ TEST(RaysweepInATerminal, CellsShowTheScaledModelSweepAfterSweep) {
 
 TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
   constexpr int rows = 25, columns = 80, cell_width = 8, cell_height = 16;
-  for (const bool kitty : {true, false}) {
-    const std::string name = kitty ? "kitty" : "sixel";
-    PtyTerminal terminal(rows, columns, columns * cell_width, rows * cell_height);
-    terminal.answer_queries_with([kitty](std::string_view output) { return answer_queries_as(kitty, output); });
+  const struct {
+    bool kitty;
+    bool pixels_reported;  // in TIOCGWINSZ; else only in answer to XTWINOPS 14
+  } cases[] = {{true, true}, {false, true}, {true, false}};
+  for (const auto& c : cases) {
+    const bool kitty = c.kitty;
+    const std::string name = std::string(kitty ? "kitty" : "sixel") +
+                             (c.pixels_reported ? "" : ", pixel size in an answer");
+    PtyTerminal terminal(rows, columns, c.pixels_reported ? columns * cell_width : 0,
+                         c.pixels_reported ? rows * cell_height : 0);
+    terminal.answer_queries_with([kitty](std::string_view output) {
+      // XTWINOPS 14 answered as CSI 4 ; height ; width t, before DA1.
+      std::string reply;
+      if (output.find("\x1b[14t") != std::string_view::npos)
+        reply = "\x1b[4;" + std::to_string(rows * cell_height) + ";" + std::to_string(columns * cell_width) + "t";
+      return reply + answer_queries_as(kitty, output);
+    });
     terminal.keep_output();
     const termios before = terminal.settings();
     terminal.spawn(RAYSWEEP_PATH);

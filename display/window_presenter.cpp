@@ -241,16 +241,6 @@ void WindowKeyReader::text_typed(std::string_view utf8, Console& console) {
   for (Text& key : keys) console.push_key(std::move(key));
 }
 
-PixelArea joined(const PixelArea& a, const PixelArea& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  const int left = std::min(a.x, b.x);
-  const int top = std::min(a.y, b.y);
-  const int right = std::max(a.x + a.width, b.x + b.width);
-  const int bottom = std::max(a.y + a.height, b.y + b.height);
-  return {left, top, right - left, bottom - top};
-}
-
 PixelArea area_of_line(const LineDrawn& line) {
   const bool across = line.direction == LineDirection::horizontal;
   const int lines_on_screen = across ? graphics_height : graphics_width;
@@ -270,17 +260,6 @@ WindowSize window_size_for(int room_width, int room_height) {
                                           room_width / picture_aspect_width,
                                           room_height / picture_aspect_height}));
   return {steps * picture_aspect_width, steps * picture_aspect_height};
-}
-
-PixelArea picture_place(int window_width, int window_height) {
-  PixelArea picture{0, 0, window_width, window_height};
-  if (window_width * picture_aspect_height > window_height * picture_aspect_width)
-    picture.width = window_height * picture_aspect_width / picture_aspect_height;
-  else
-    picture.height = window_width * picture_aspect_height / picture_aspect_width;
-  picture.x = (window_width - picture.width) / 2;
-  picture.y = (window_height - picture.height) / 2;
-  return picture;
 }
 
 PixelArea draw_picture(const GraphicsScreen& screen, const PixelArea& screen_area,

@@ -20,6 +20,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "display/graphics_display.h"
+#include "display/picture_area.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -48,18 +49,6 @@ class WindowKeyReader {
   bool text_already_taken_ = false;
 };
 
-// A rectangle of pixels, of the screen or of the window.
-struct PixelArea {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const PixelArea&, const PixelArea&) = default;
-};
-
-// The smallest area holding both.
-PixelArea joined(const PixelArea& a, const PixelArea& b);
 
 // The pixels of the screen that the line can have changed: its row or
 // column across the whole screen (either neighbour of a position between
@@ -75,9 +64,6 @@ struct WindowSize {
 };
 WindowSize window_size_for(int room_width, int room_height);
 
-// Where the picture lies in a window of the size: the largest 4:3 area that
-// fits, centred.
-PixelArea picture_place(int window_width, int window_height);
 
 // Draws the pixels of the screen area into a window surface of 32-, 24-,
 // 16- or 8-bit pixels (the picture scaled nearest-neighbour into its place,

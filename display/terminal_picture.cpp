@@ -534,11 +534,11 @@ void TerminalGraphicsPresenter::draw_frame(const GraphicsScreen& screen) {
 }
 
 void TerminalGraphicsPresenter::line_drawn(const GraphicsScreen& screen, const LineDrawn& line) {
-  if (pace_.line_drawn(line)) {
-    draw_frame(screen);
-    pace_.frame_shown();
-  }
-  pace_.wait_for_line();
+  const std::optional<SweepPace::Clock::time_point> show_at = pace_.line_drawn(line);
+  if (!show_at) return;
+  SweepPace::wait_until(*show_at);
+  draw_frame(screen);
+  pace_.frame_shown();
 }
 
 }  // namespace tally

@@ -20,6 +20,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "display/graphics_display.h"
+#include "display/sweep_pace.h"
 #include "display/picture_area.h"
 
 struct SDL_Window;
@@ -119,12 +120,9 @@ class WindowPresenter : public GraphicsDisplay {
   SDL_Renderer* renderer_ = nullptr;  // the whole-frame comparison's
   SDL_Texture* texture_ = nullptr;
 
-  Clock::duration frame_interval_{};
-  Clock::time_point next_frame_{};
-  Clock::time_point line_due_{};  // when the line just drawn is due on the pace
+  SweepPace pace_;
   Clock::time_point opened_at_{};
   Clock::time_point closed_at_{};
-  bool pace_started_ = false;
   bool picture_stale_ = true;  // new, resized or uncovered: the whole window is shown again
   PixelArea drawn_{};          // what the lines since the last frame drew
 

@@ -14,6 +14,9 @@ namespace tally {
 // 255 is the no-break space.
 extern const std::array<char32_t, 256> cp437_code_points;
 
+// The upper half block, which raysweep's cells in a terminal are drawn with.
+inline constexpr unsigned char cp437_upper_half_block = 223;
+
 // The UTF-8 bytes that show a cell code on the terminal. Precomputed: the
 // presenter calls this for every changed cell. Codes 0 and 255 give a plain
 // space, and no code ever gives a control byte.

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <chrono>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,7 +26,15 @@ namespace {
 struct SignalState {
   int key_fd = -1;
   int screen_fd = -1;
+  int job_control_fd = -1;  // the terminal whose foreground we check
   volatile sig_atomic_t have_settings = 0;
+  // The terminal is ours: its settings are raw and we draw on it. Cleared
+  // while it is given back (suspended, in the background).
+  volatile sig_atomic_t taken = 0;
+  // Take it only while in its foreground (else the system would stop us).
+  volatile sig_atomic_t only_in_foreground = 0;
+  volatile sig_atomic_t wanted = 0;  // the program has asked for it
+  volatile sig_atomic_t at_end = 0;  // a ScreenAtEnd
   termios original{};
   termios raw{};
   int wake_pipe[2] = {-1, -1};
@@ -39,6 +49,57 @@ SignalState signal_state;
 constexpr std::string_view cursor_below_screen = "\x1b[25;1H";
 constexpr std::string_view emergency_restore =
     esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, cursor_below_screen, esc::CRLF>::text;
+// After a picture of the program's own: the terminal blank, cursor top-left.
+constexpr std::string_view blank_restore =
+    esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;
+constexpr std::string_view blank_without_images_restore =
+    esc::Joined<esc::kitty_delete_all, blank_restore>::text;
+
+std::string_view restore_for(int at_end) {
+  switch (static_cast<ScreenAtEnd>(at_end)) {
+    case ScreenAtEnd::as_drawn: return emergency_restore;
+    case ScreenAtEnd::blank: return blank_restore;
+    case ScreenAtEnd::blank_without_kitty_images: return blank_without_images_restore;
+  }
+  return emergency_restore;
+}
+
+// Keys as they are typed: no echo, no line editing, Ctrl+C/Z/\ and
+// Ctrl+S/Q as codes rather than signals or flow control, Enter as 13.
+termios raw_settings(termios settings) {
+  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP |
+                                             IXON | IXOFF);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_cflag |= CS8;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  return settings;
+}
+
+// A terminal that is not our controlling one has no foreground to lose.
+bool in_foreground() {
+  if (signal_state.job_control_fd < 0) return true;
+  const pid_t foreground = ::tcgetpgrp(signal_state.job_control_fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+void write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd wait_for{fd, POLLOUT, 0};
+        ::poll(&wait_for, 1, 100);
+        continue;
+      }
+      return;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
 
 // Signal-time writes: the terminal may be full (nobody reads it, or the
 // program itself was blocked writing to it), and a handler that blocks
@@ -71,29 +132,15 @@ void write_without_blocking(int fd, const char* data, std::size_t length) {
   ::fcntl(fd, F_SETFL, flags);
 }
 
-void write_all(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd wait_for{fd, POLLOUT, 0};
-        ::poll(&wait_for, 1, 100);
-        continue;
-      }
-      return;
-    }
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
 void give_terminal_back_from_signal() {
+  if (!signal_state.taken) return;
   const int saved_errno = errno;
+  signal_state.taken = 0;
   if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.original);
-  if (signal_state.screen_fd >= 0)
-    write_without_blocking(signal_state.screen_fd, emergency_restore.data(),
-                           emergency_restore.size());
+  if (signal_state.screen_fd >= 0) {
+    const std::string_view restore = restore_for(signal_state.at_end);
+    write_without_blocking(signal_state.screen_fd, restore.data(), restore.size());
+  }
   errno = saved_errno;
 }
 
@@ -117,9 +164,35 @@ void on_resize(int) {
   wake();
 }
 
+// Also from a signal handler: every call here is async-signal-safe. The
+// settings are recorded at the moment of taking: a program that starts in
+// the background must not keep the shell's own settings of that time.
+// A terminal already ours gets its raw settings again (after a stop we did
+// not see, SIGSTOP, the shell may have changed them).
+void take_terminal_now() {
+  if (!signal_state.wanted) return;
+  if (signal_state.only_in_foreground && !in_foreground()) {
+    // Sent to the background: hands off until we are back in front.
+    signal_state.taken = 0;
+    return;
+  }
+  if (signal_state.key_fd >= 0) {
+    termios settings{};
+    if (::tcgetattr(signal_state.key_fd, &settings) == 0) {
+      if (!signal_state.have_settings) {
+        signal_state.original = settings;
+        signal_state.raw = raw_settings(settings);
+        signal_state.have_settings = 1;
+      }
+      ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.raw);
+    }
+  }
+  signal_state.taken = 1;
+}
+
 void take_terminal_from_signal() {
   const int saved_errno = errno;
-  if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.raw);
+  take_terminal_now();
   signal_state.resumed = 1;
   wake();
   errno = saved_errno;
@@ -223,7 +296,8 @@ bool wants_true_colour() {
 
 }  // namespace
 
-TerminalDevice::TerminalDevice() : presenter_(wants_true_colour()) {
+TerminalDevice::TerminalDevice(TerminalStart start)
+    : true_colour_(wants_true_colour()), presenter_(true_colour_) {
   open_closed_standard_descriptors();
   input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
   output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
@@ -238,7 +312,9 @@ TerminalDevice::TerminalDevice() : presenter_(wants_true_colour()) {
     signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
   }
   signal_state.screen_fd = screen_fd_;
-  take_terminal();
+  signal_state.key_fd = input_is_terminal_ ? STDIN_FILENO : -1;
+  signal_state.job_control_fd = input_is_terminal_ ? STDIN_FILENO : screen_fd_;
+  if (start == TerminalStart::take_now) take_terminal();
 
   for_each_fatal_signal([](int signal_number) {
     struct sigaction& inherited = inherited_actions[signal_number];
@@ -277,25 +353,93 @@ TerminalDevice::~TerminalDevice() {
 }
 
 void TerminalDevice::take_terminal() {
-  if (!input_is_terminal_) return;
-  termios settings{};
-  if (::tcgetattr(STDIN_FILENO, &settings) != 0) return;
-  signal_state.key_fd = STDIN_FILENO;
-  signal_state.original = settings;
-  // Keys as they are typed: no echo, no line editing, Ctrl+C/Z/\ and
-  // Ctrl+S/Q as codes rather than signals or flow control, Enter as 13.
-  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP |
-                                             IXON | IXOFF);
-  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  settings.c_cflag |= CS8;
-  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  signal_state.raw = settings;
-  signal_state.have_settings = true;
-  // Keys typed before we got here are kept (no flush): a space typed ahead
-  // ends the title's wait when its turn comes.
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+  if (restored_) return;
+  signal_state.only_in_foreground = 0;
+  signal_state.wanted = 1;
+  take_terminal_now();
+}
+
+void TerminalDevice::take_terminal_in_foreground() {
+  if (restored_) return;
+  signal_state.only_in_foreground = 1;
+  signal_state.wanted = 1;
+  take_terminal_now();
+}
+
+bool TerminalDevice::terminal_taken() const { return signal_state.taken != 0; }
+
+void TerminalDevice::ignore_character_device_input() {
+  struct stat input {};
+  if (!input_is_terminal_ && ::fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode))
+    ignore_input_ = true;
+}
+
+void TerminalDevice::show_own_picture(ScreenAtEnd at_end) {
+  own_picture_ = true;
+  at_end_ = at_end;
+  signal_state.at_end = static_cast<sig_atomic_t>(at_end);
+}
+
+void TerminalDevice::send_raw(std::string_view bytes) {
+  if (signal_state.taken && !restored_) send(bytes);
+}
+
+TerminalGeometry TerminalDevice::geometry() const {
+  winsize window{};
+  if (screen_fd_ < 0 || ::ioctl(screen_fd_, TIOCGWINSZ, &window) != 0) return {};
+  return {window.ws_row, window.ws_col, window.ws_xpixel, window.ws_ypixel};
+}
+
+TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms) {
+  if (screen_fd_ < 0 || !signal_state.taken || restored_) return {};
+  // The answers arrive where the terminal's keys do: on standard input, or
+  // (keys from a pipe) on the screen's terminal, read for the time of the
+  // query with no echo and no line editing.
+  int fd = STDIN_FILENO;
+  bool borrowed = false;
+  if (!input_is_terminal_) {
+    const char* name = own_screen_fd_ ? "/dev/tty" : ::ttyname(screen_fd_);
+    fd = name != nullptr ? ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    termios settings{};
+    if (fd < 0 || ::tcgetattr(fd, &settings) != 0) {
+      if (fd >= 0) ::close(fd);
+      return {};
+    }
+    signal_state.original = settings;
+    signal_state.raw = raw_settings(settings);
+    signal_state.key_fd = fd;
+    signal_state.have_settings = 1;
+    ::tcsetattr(fd, TCSANOW, &signal_state.raw);
+    borrowed = true;
+  }
+  send(requests);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!answers_.answers().device_attributes_seen) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    const std::string keys =
+        answers_.take_answers(std::string_view(buffer, static_cast<std::size_t>(count)), true);
+    // Keys typed in a terminal that is not the keyboard are not ours.
+    if (!borrowed) keys_read_early_ += keys;
+  }
+  if (borrowed) {
+    ::tcsetattr(fd, TCSANOW, &signal_state.original);
+    signal_state.have_settings = 0;
+    signal_state.key_fd = -1;
+    ::close(fd);
+  } else {
+    filter_answers_ = true;
+  }
+  return answers_.answers();
 }
 
 TerminalSize TerminalDevice::query_size() const {
@@ -317,11 +461,13 @@ void TerminalDevice::handle_signal_events() {
     signal_state.resized = 0;
     size_ = query_size();
     presenter_.invalidate();
+    ++screen_generation_;
   }
   if (signal_state.resumed) {
     signal_state.resumed = 0;
     size_ = query_size();
     presenter_.invalidate();
+    ++screen_generation_;
   }
 }
 
@@ -329,6 +475,7 @@ void TerminalDevice::present(const TextScreen& screen) {
   last_screen_ = &screen;
   if (screen_fd_ < 0 || restored_) return;
   handle_signal_events();
+  if (!signal_state.taken || own_picture_) return;
   send(presenter_.render(screen, size_));
 }
 
@@ -356,7 +503,17 @@ bool TerminalDevice::repaint_after_signal() {
 
 InputRead TerminalDevice::read_input(int timeout_ms) {
   InputRead result;
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_state.wake_pipe[0], POLLIN, 0}};
+  if (!keys_read_early_.empty()) {
+    result.bytes = std::move(keys_read_early_);
+    keys_read_early_.clear();
+    return result;
+  }
+  // Keys that are not ours to read (the terminal while we are in the
+  // background, a character device that gives none): wait on the wake pipe
+  // alone, so that time-outs and repaints still work.
+  const bool read_keys = !ignore_input_ && (!input_is_terminal_ || signal_state.taken);
+  pollfd watched[2] = {{read_keys ? STDIN_FILENO : -1, POLLIN, 0},
+                       {signal_state.wake_pipe[0], POLLIN, 0}};
   for (;;) {
     const int ready = ::poll(watched, signal_state.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) {
@@ -388,6 +545,8 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
       const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (count > 0) {
         result.bytes.assign(buffer, static_cast<std::size_t>(count));
+        if (filter_answers_ && input_is_terminal_)
+          result.bytes = answers_.take_answers(result.bytes, false);
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of the file or pipe; on a terminal, a hang-up.
         result.ended = true;
@@ -426,13 +585,22 @@ void TerminalDevice::restore() {
   // A resize not yet seen: the last frame goes out for the size it is now.
   if (screen_fd_ >= 0) handle_signal_events();
   restored_ = true;
-  if (screen_fd_ >= 0 && last_screen_ != nullptr)
-    send(presenter_.restore_sequence(*last_screen_, size_));
-  else if (screen_fd_ >= 0) send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
-  // Cleared first so that a resume signal arriving now cannot put raw mode back.
+  // Cleared first so that a resume signal arriving now cannot take the
+  // terminal again.
+  signal_state.wanted = 0;
+  const bool taken = signal_state.taken != 0;
+  signal_state.taken = 0;
+  if (taken && screen_fd_ >= 0) {
+    if (at_end_ != ScreenAtEnd::as_drawn)
+      send(restore_for(static_cast<int>(at_end_)));
+    else if (last_screen_ != nullptr)
+      send(presenter_.restore_sequence(*last_screen_, size_));
+    else
+      send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+  }
   const bool had_settings = signal_state.have_settings;
   signal_state.have_settings = false;
-  if (had_settings) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
+  if (had_settings && taken) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
   signal_state.screen_fd = -1;
   for_each_fatal_signal([](int signal_number) {
     ::sigaction(signal_number, &inherited_actions[signal_number], nullptr);

@@ -11,14 +11,33 @@
 #include <termios.h>
 
 #include "console/console_device.h"
+#include "console/terminal_answers.h"
 #include "console/terminal_presenter.h"
 #include "console/tone.h"
 
 namespace tally {
 
+// When the terminal becomes the program's: at once (tm4), or only when the
+// program asks, once it knows it will draw there or read keys from it.
+enum class TerminalStart { take_now, when_asked };
+
+// What the terminal shows once the program has drawn its own picture there
+// and is over: the text screen as drawn (the default), or blank with the
+// cursor at the top-left, the kitty protocol's images removed too.
+enum class ScreenAtEnd { as_drawn, blank, blank_without_kitty_images };
+
+// The terminal's size in cells and, where the terminal tells, in pixels.
+struct TerminalGeometry {
+  int rows = 0;
+  int columns = 0;
+  int pixel_width = 0;
+  int pixel_height = 0;
+  friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
+};
+
 class TerminalDevice : public ConsoleDevice {
  public:
-  TerminalDevice();
+  explicit TerminalDevice(TerminalStart start = TerminalStart::take_now);
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -34,6 +53,41 @@ class TerminalDevice : public ConsoleDevice {
   void restore() override;
   bool screen_hidden() const override;
 
+  // Raw mode on the key terminal and the screen ours from now on. In the
+  // background the system stops us here until the shell brings us to the
+  // foreground, as for any full-screen program.
+  void take_terminal();
+  // The same, but only while in the terminal's foreground: in the background
+  // the terminal is left alone (no settings, no output, no reading) until a
+  // continue signal finds us in the foreground.
+  void take_terminal_in_foreground();
+  bool terminal_taken() const;
+  // There is a terminal to draw on (standard output or the controlling one).
+  bool has_screen_terminal() const { return screen_fd_ >= 0; }
+
+  // A standard input that is a character device but no terminal (/dev/null)
+  // gives no keys and never ends: for a program whose keys come from
+  // elsewhere (raysweep's window).
+  void ignore_character_device_input();
+
+  // From now on the program draws the screen itself with send_raw; the text
+  // screen is no longer presented, and every way out leaves the terminal as
+  // at_end says.
+  void show_own_picture(ScreenAtEnd at_end);
+  // Bytes for the screen terminal, at once, through the device's one writer.
+  void send_raw(std::string_view bytes);
+  // Sends the queries and reads the answers for at most timeout_ms, or until
+  // the DA1 answer (which the requests should end with) has come. Keys typed
+  // meanwhile are kept for read_input; answers, also late ones, never become
+  // keys.
+  TerminalAnswers query(std::string_view requests, int timeout_ms);
+  TerminalGeometry geometry() const;
+  // Grows whenever what the terminal showed may be gone (a resize, a return
+  // from suspension): a program drawing its own picture draws it again.
+  std::uint64_t screen_generation() const { return screen_generation_; }
+  // The terminal takes 24-bit colours (COLORTERM says so).
+  bool true_colour() const { return true_colour_; }
+
   // Bytes sent to the screen terminal so far (for the benchmarks).
   std::uint64_t bytes_sent() const { return bytes_sent_; }
   bool headless() const { return screen_fd_ < 0; }
@@ -41,13 +95,20 @@ class TerminalDevice : public ConsoleDevice {
  private:
   void send(std::string_view bytes);
   TerminalSize query_size() const;
-  void take_terminal();
   void handle_signal_events();
   // After a signal woke a wait: repaints; true when that brought the screen
   // back into view.
   bool repaint_after_signal();
 
+  bool true_colour_ = false;
   bool input_is_terminal_ = false;
+  bool ignore_input_ = false;
+  bool own_picture_ = false;
+  ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
+  AnswerFilter answers_;
+  bool filter_answers_ = false;  // queries were sent: late answers may still come
+  std::string keys_read_early_;  // typed while a query waited for its answers
+  std::uint64_t screen_generation_ = 0;
   bool output_is_terminal_ = false;
   int screen_fd_ = -1;          // where the screen goes; -1: nowhere
   bool own_screen_fd_ = false;  // opened /dev/tty ourselves

@@ -1,10 +1,13 @@
-// raysweep: colour wipes on a 640 x 200, 16-colour screen in a window until
-// the space bar is pressed.
+// raysweep: colour wipes on a 640 x 200, 16-colour screen until the space
+// bar is pressed: in a window on a desktop, else in the terminal
+// ("raysweep --terminal" draws in the terminal in any case).
 #include "console/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
 #include "display/graphics_screen.h"
 #include "display/raysweep_options.h"
+#include "display/surface_choice.h"
+#include "display/terminal_picture.h"
 #include "display/window_presenter.h"
 #include "display/wipe_loop.h"
 
@@ -42,17 +45,19 @@ int main(int argc, char* argv[]) {
   const tally::CommandLine command =
       tally::parse_command_line(tally::raysweep_options, argc, argv);
   if (!command.start) return tally::answer_command_line(command);
-  // --terminal: draw in this terminal even when a desktop is there.
-  [[maybe_unused]] const bool draw_in_terminal = command.terminal;
-  tally::TerminalDevice device;
+  // The terminal is taken once it is known where the picture goes.
+  tally::TerminalDevice device(tally::TerminalStart::when_asked);
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console);
+  tally::TerminalGraphicsPresenter terminal(device);
+  // --terminal: draw in this terminal even when a desktop is there.
+  tally::SurfaceChoice surface(device, window, terminal, command.terminal);
 #ifdef RAYSWEEP_COUNTING
   window.present_whole_frames(whole_frames);
 #endif
   return tally::run_program(
-      console, [&] { tally::run_raysweep(console, screen, window); },
+      console, [&] { tally::run_raysweep(console, screen, surface); },
       [&] {
         window.close();
 #ifdef RAYSWEEP_COUNTING

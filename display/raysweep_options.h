@@ -18,8 +18,9 @@ Options:
 Keys: the space bar ends it, in its window or in the terminal it was started
 from; every other key is ignored. Closing the window ends it too.
 
-Screen: a window on the desktop (DISPLAY); with no desktop, this terminal;
-with neither, it stops with "Illegal function call".
+Screen: a window on the desktop (DISPLAY); with no desktop, this terminal,
+drawn with the kitty graphics protocol, sixel or coloured cells, whichever
+the terminal has; with neither, it stops with "Illegal function call".
 
 Exit status:
   0    an orderly end (the space bar, the window closed)

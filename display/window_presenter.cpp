@@ -31,14 +31,6 @@ constexpr int picture_aspect_width = 4;
 constexpr int picture_aspect_height = 3;
 constexpr int fallback_refresh_hz = 60;
 
-// A sweep crosses the screen in about a second, whichever way it goes: a
-// row takes 1/200 s, a column 1/640 s.
-constexpr std::chrono::nanoseconds sweep_time = std::chrono::seconds(1);
-constexpr std::chrono::nanoseconds row_time = sweep_time / graphics_height;
-constexpr std::chrono::nanoseconds column_time = sweep_time / graphics_width;
-// Behind the pace by more than this (the machine was busy, the window was
-// being dragged): go on from here rather than racing to catch up.
-constexpr std::chrono::milliseconds largest_lag(100);
 
 // Keys of the window that are not letters or digits: a character code, or
 // the PC scan code of an extended key (code 0 first).
@@ -241,16 +233,6 @@ void WindowKeyReader::text_typed(std::string_view utf8, Console& console) {
   for (Text& key : keys) console.push_key(std::move(key));
 }
 
-PixelArea joined(const PixelArea& a, const PixelArea& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  const int left = std::min(a.x, b.x);
-  const int top = std::min(a.y, b.y);
-  const int right = std::max(a.x + a.width, b.x + b.width);
-  const int bottom = std::max(a.y + a.height, b.y + b.height);
-  return {left, top, right - left, bottom - top};
-}
-
 PixelArea area_of_line(const LineDrawn& line) {
   const bool across = line.direction == LineDirection::horizontal;
   const int lines_on_screen = across ? graphics_height : graphics_width;
@@ -270,17 +252,6 @@ WindowSize window_size_for(int room_width, int room_height) {
                                           room_width / picture_aspect_width,
                                           room_height / picture_aspect_height}));
   return {steps * picture_aspect_width, steps * picture_aspect_height};
-}
-
-PixelArea picture_place(int window_width, int window_height) {
-  PixelArea picture{0, 0, window_width, window_height};
-  if (window_width * picture_aspect_height > window_height * picture_aspect_width)
-    picture.width = window_height * picture_aspect_width / picture_aspect_height;
-  else
-    picture.height = window_width * picture_aspect_height / picture_aspect_width;
-  picture.x = (window_width - picture.width) / 2;
-  picture.y = (window_height - picture.height) / 2;
-  return picture;
 }
 
 PixelArea draw_picture(const GraphicsScreen& screen, const PixelArea& screen_area,
@@ -364,7 +335,7 @@ bool WindowPresenter::open() {
   if (display_index >= 0 && SDL_GetCurrentDisplayMode(display_index, &mode) == 0 &&
       mode.refresh_rate > 0)
     refresh_hz = mode.refresh_rate;
-  frame_interval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refresh_hz;
+  pace_ = SweepPace(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refresh_hz);
 
   // The all-black screen is up before the first line.
   if (renderer_ != nullptr) {
@@ -376,9 +347,7 @@ bool WindowPresenter::open() {
     SDL_UpdateWindowSurface(window_);
   }
   opened_at_ = Clock::now();
-  next_frame_ = opened_at_;
   console_.set_other_display_in_front(true);
-  pace_started_ = false;
   picture_stale_ = true;
   drawn_ = {};
   return true;
@@ -453,29 +422,13 @@ void WindowPresenter::line_drawn(const GraphicsScreen& screen, const LineDrawn& 
   ++lines_shown_;
   drawn_ = joined(drawn_, area_of_line(line));
 
-  const Clock::time_point now = Clock::now();
-  const Clock::duration line_time =
-      line.direction == LineDirection::horizontal ? row_time : column_time;
-  if (!pace_started_) {
-    line_due_ = now;
-    next_frame_ = now;
-    pace_started_ = true;
-  }
-  line_due_ += line_time;
-  if (line_due_ + largest_lag < now) line_due_ = now - largest_lag;
-
-  // Lines due before the next frame are drawn at once and shown together.
-  if (line_due_ <= next_frame_ && now < next_frame_) return;
-  // This one belongs to a later frame: sleep until then, and until its turn.
-  const Clock::time_point show_at = std::max(next_frame_, line_due_ - line_time);
-  if (show_at > now) std::this_thread::sleep_until(show_at);
+  const std::optional<Clock::time_point> show_at = pace_.line_drawn(line);
+  if (!show_at) return;
+  SweepPace::wait_until(*show_at);
   take_events();
   present(screen);
   end_if_display_lost();
-
-  const Clock::time_point shown = Clock::now();
-  next_frame_ += frame_interval_;
-  if (next_frame_ <= shown) next_frame_ = shown + frame_interval_;
+  pace_.frame_shown();
 }
 
 void WindowPresenter::take_events() {

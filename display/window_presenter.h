@@ -20,6 +20,8 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "display/graphics_display.h"
+#include "display/sweep_pace.h"
+#include "display/picture_area.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -48,18 +50,6 @@ class WindowKeyReader {
   bool text_already_taken_ = false;
 };
 
-// A rectangle of pixels, of the screen or of the window.
-struct PixelArea {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const PixelArea&, const PixelArea&) = default;
-};
-
-// The smallest area holding both.
-PixelArea joined(const PixelArea& a, const PixelArea& b);
 
 // The pixels of the screen that the line can have changed: its row or
 // column across the whole screen (either neighbour of a position between
@@ -75,9 +65,6 @@ struct WindowSize {
 };
 WindowSize window_size_for(int room_width, int room_height);
 
-// Where the picture lies in a window of the size: the largest 4:3 area that
-// fits, centred.
-PixelArea picture_place(int window_width, int window_height);
 
 // Draws the pixels of the screen area into a window surface of 32-, 24-,
 // 16- or 8-bit pixels (the picture scaled nearest-neighbour into its place,
@@ -133,12 +120,9 @@ class WindowPresenter : public GraphicsDisplay {
   SDL_Renderer* renderer_ = nullptr;  // the whole-frame comparison's
   SDL_Texture* texture_ = nullptr;
 
-  Clock::duration frame_interval_{};
-  Clock::time_point next_frame_{};
-  Clock::time_point line_due_{};  // when the line just drawn is due on the pace
+  SweepPace pace_;
   Clock::time_point opened_at_{};
   Clock::time_point closed_at_{};
-  bool pace_started_ = false;
   bool picture_stale_ = true;  // new, resized or uncovered: the whole window is shown again
   PixelArea drawn_{};          // what the lines since the last frame drew
 

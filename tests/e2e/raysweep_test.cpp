@@ -8,6 +8,8 @@
 #include "tests/support/xvfb.h"
 
 #include <chrono>
+#include <cctype>
+#include <cstdio>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +21,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <utility>
 #include <thread>
 #include <unistd.h>
@@ -91,8 +97,9 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra,
 // hold open, standard output and standard error captured.
 class Child {
  public:
+  // stdin_path: standard input from this file instead of the pipe.
   Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        int extra_fd_for_child = -1) {
+        int extra_fd_for_child = -1, const char* stdin_path = nullptr) {
     int in_pipe[2];
     int out_pipe[2];
     int error_pipe[2];
@@ -111,7 +118,10 @@ class Child {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setsid();
-      ::dup2(in_pipe[0], STDIN_FILENO);
+      if (stdin_path != nullptr)
+        ::dup2(::open(stdin_path, O_RDONLY), STDIN_FILENO);
+      else
+        ::dup2(in_pipe[0], STDIN_FILENO);
       ::dup2(out_pipe[1], STDOUT_FILENO);
       ::dup2(error_pipe[1], STDERR_FILENO);
       if (extra_fd_for_child >= 0) ::fcntl(extra_fd_for_child, F_SETFD, 0);
@@ -523,14 +533,18 @@ TEST(Raysweep, WithoutADisplayItStopsWithIllegalFunctionCall) {
     const char* name;
     std::vector<std::string> environment;
     std::vector<std::string> without;
+    std::vector<std::string> arguments;
   } cases[] = {
-      {"no DISPLAY", {}, {}},
-      {"a display that is not there", {"DISPLAY=:9876"}, {}},
+      {"no DISPLAY", {}, {}, {}},
+      {"a display that is not there", {"DISPLAY=:9876"}, {}, {}},
       // SDL then tries Wayland, whose library complains on standard error.
-      {"no DISPLAY nor XDG_RUNTIME_DIR", {}, {"XDG_RUNTIME_DIR"}},
+      {"no DISPLAY nor XDG_RUNTIME_DIR", {}, {"XDG_RUNTIME_DIR"}, {}},
+      {"--terminal with no terminal", {}, {}, {"--terminal"}},
   };
   for (const auto& c : cases) {
-    Child raysweep({RAYSWEEP_PATH}, environment_with(c.environment, c.without));
+    std::vector<std::string> arguments{RAYSWEEP_PATH};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    Child raysweep(arguments, environment_with(c.environment, c.without));
     ASSERT_TRUE(raysweep.started()) << c.name;
     EXPECT_EQ(raysweep.wait_exit(10s), 5) << c.name;
     const std::string output = raysweep.standard_output();
@@ -621,6 +635,273 @@ TEST(RaysweepFromATerminal, LosingTheXServerEndsItInOrder) {
     terminal.scribble(std::string(85, 'w'));
     EXPECT_EQ(terminal.row_text(2, 1, 5), "wwwww") << c.name << ": line wrap is still off";
   }
+}
+
+}  // namespace
+}  // namespace tally::e2e
+
+namespace tally::e2e {
+namespace {
+
+bool sweeping_in_window(const std::string& display) {
+  const auto window = screenshot_of_window(display);
+  if (!window || window->width < 640) return false;
+  for (const Colour& colour : window->pixels)
+    if (colour != black && colour_number(colour) > 0) return true;
+  return false;
+}
+
+// Sends the space bar to the window named raysweep until the program has
+// ended (xdotool's own status is no guide: it may fail on one of the
+// windows it found after the key went to the other).
+bool space_in_window_ends_it(const std::string& display, const std::function<bool()>& ended) {
+  for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+    Child xdotool({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^raysweep$", "key",
+                   "space"},
+                  environment_with({"DISPLAY=" + display}));
+    (void)xdotool.wait_exit(5s);
+    for (const auto settle = Clock::now() + 500ms; Clock::now() < settle;) {
+      if (ended()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  return false;
+}
+
+// Started from a desktop entry: standard input /dev/null, no terminal.
+TEST(RaysweepFromADesktopEntry, RunsInItsWindowUntilTheSpaceBar) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to press keys in the window";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}), -1, "/dev/null");
+  ASSERT_TRUE(raysweep.started());
+  bool sweeping = false;
+  const auto deadline = Clock::now() + 15s;
+  while (!sweeping && Clock::now() < deadline && raysweep.running()) {
+    std::this_thread::sleep_for(100ms);
+    sweeping = sweeping_in_window(server.display());
+  }
+  ASSERT_TRUE(raysweep.running()) << "/dev/null ended it: " << raysweep.standard_output();
+  ASSERT_TRUE(sweeping) << "no sweep in the window";
+  ASSERT_TRUE(space_in_window_ends_it(server.display(), [&] { return !raysweep.running(); }));
+  EXPECT_EQ(raysweep.wait_exit(5s), 0);
+}
+
+// "raysweep &" from a shell: it sweeps in its window and leaves the
+// terminal alone (settings, screen, typed keys) while in the background.
+TEST(RaysweepInTheBackground, SweepsInItsWindowAndLeavesTheTerminalAlone) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to press keys in the window";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  PtyTerminal terminal;
+  // A write from the background would stop the program.
+  termios stop_on_output = terminal.settings();
+  stop_on_output.c_lflag |= TOSTOP;
+  terminal.set_settings(stop_on_output);
+  const termios before = terminal.settings();
+  SpawnOptions options;
+  options.as_job = true;
+  options.in_background = true;
+  options.extra_environment = {"DISPLAY=" + server.display()};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  bool sweeping = false;
+  const auto deadline = Clock::now() + 15s;
+  while (!sweeping && Clock::now() < deadline) {
+    terminal.pump(100ms);
+    sweeping = sweeping_in_window(server.display());
+  }
+  ASSERT_TRUE(sweeping) << "no sweep in the window";
+  EXPECT_EQ(terminal.bytes_received(), 0u) << "wrote to the terminal";
+  terminal.type("typed for the shell\r");
+  terminal.pump(300ms);
+  EXPECT_FALSE(terminal.program_stopped()) << "stopped by job control";
+  // The terminal's own echo of the typing, nothing else.
+  const std::uint64_t echoed = terminal.bytes_received();
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "changed the terminal's settings";
+  EXPECT_EQ(terminal.unread_input(), "typed for the shell\n") << "read the shell's keys";
+  ASSERT_TRUE(space_in_window_ends_it(server.display(), [&] { return terminal.wait_exit(0ms).has_value(); }));
+  EXPECT_EQ(terminal.wait_exit(5s), 0);
+  EXPECT_EQ(terminal.bytes_received(), echoed) << "wrote to the terminal at the end";
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+// A display that takes the connection and never answers: until it does,
+// the terminal is as the shell left it, so Ctrl+C ends the program.
+TEST(RaysweepWithADisplayThatNeverAnswers, CtrlCStillEndsIt) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  ::mkdir("/tmp/.X11-unix", 01777);
+  std::string path;
+  int display_number = 0;
+  for (display_number = 600; display_number < 700; ++display_number) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path = "/tmp/.X11-unix/X" + std::to_string(display_number);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::access(path.c_str(), F_OK) == 0) continue;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+  }
+  ASSERT_LT(display_number, 700) << "no free display number";
+  ASSERT_EQ(::listen(listener, 4), 0);
+
+  PtyTerminal terminal;
+  const termios before = terminal.settings();
+  SpawnOptions options;
+  options.extra_environment = {"DISPLAY=:" + std::to_string(display_number)};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  terminal.pump(1000ms);
+  EXPECT_FALSE(terminal.wait_exit(10ms).has_value()) << "it should still wait for the display";
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "took the terminal before the display opened";
+  terminal.type("\x03");
+  EXPECT_EQ(terminal.wait_exit(5s), 128 + SIGINT);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+  ::close(listener);
+  ::unlink(path.c_str());
+}
+
+}  // namespace
+}  // namespace tally::e2e
+
+namespace tally::e2e {
+namespace {
+
+// The screenshot of a window, as ImageMagick converts xwd's dump to PPM.
+std::optional<Picture> screenshot_through_imagemagick(const std::string& display, const std::string& name) {
+  const std::string dump = "/tmp/raysweep-sixel-" + std::to_string(::getpid()) + ".xwd";
+  Child xwd({"/usr/bin/xwd", "-silent", "-name", name, "-out", dump}, environment_with({"DISPLAY=" + display}));
+  if (xwd.wait_exit(10s) != 0) return std::nullopt;
+  Child convert({"/usr/bin/convert", "xwd:" + dump, "ppm:-"}, environment_with({}));
+  std::string ppm;
+  for (auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+    ppm = convert.standard_output();
+    if (!convert.running()) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ppm = convert.standard_output();
+  ::unlink(dump.c_str());
+  // P6, width, height, 255 (with # comments between), one blank, the RGB bytes.
+  std::size_t at = 0;
+  auto next_field = [&]() -> std::string {
+    for (;;) {
+      while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+      if (at < ppm.size() && ppm[at] == '#') {
+        while (at < ppm.size() && ppm[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    const std::size_t begin = at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    return ppm.substr(begin, at - begin);
+  };
+  if (next_field() != "P6") return std::nullopt;
+  const int width = std::atoi(next_field().c_str());
+  const int height = std::atoi(next_field().c_str());
+  if (next_field() != "255" || width <= 0 || height <= 0) return std::nullopt;
+  const std::size_t start = at + 1;
+  if (ppm.size() < start + static_cast<std::size_t>(width * height * 3)) return std::nullopt;
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  for (std::size_t pixel = start; pixel < start + static_cast<std::size_t>(width * height * 3); pixel += 3)
+    picture.pixels.push_back({static_cast<unsigned char>(ppm[pixel]), static_cast<unsigned char>(ppm[pixel + 1]),
+                              static_cast<unsigned char>(ppm[pixel + 2])});
+  return picture;
+}
+
+// Sixel colours come in whole percent: 0xAA is 67 %, which xterm shows as 0xAB.
+int sixel_colour_number(const Colour& colour) {
+  for (int n = 0; n < 16; ++n) {
+    const Colour& p = screen_colours[n];
+    if (std::abs(p.red - colour.red) <= 3 && std::abs(p.green - colour.green) <= 3 &&
+        std::abs(p.blue - colour.blue) <= 3)
+      return n;
+  }
+  return -1;
+}
+
+// A real sixel terminal: xterm as a VT340 under Xvfb, raysweep with no
+// desktop of its own inside it.
+TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
+  if (::access("/usr/bin/xterm", X_OK) != 0) GTEST_SKIP() << "xterm is not installed (scripts/setup.sh installs it)";
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  ASSERT_EQ(::access("/usr/bin/convert", X_OK), 0) << "ImageMagick is needed to read the screenshot";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::string title = "raysweep-in-xterm";
+  Child xterm({"/usr/bin/xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "/usr/bin/env",
+               "-u", "DISPLAY", RAYSWEEP_PATH},
+              environment_with({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(xterm.started());
+
+  // Wait for a sweep to cover most of the picture.
+  // xterm's own borders, in its own colours, are left out.
+  constexpr int border = 4;
+  std::optional<Picture> shot;
+  int painted = 0;
+  bool past_first_sweep = false;
+  const auto deadline = Clock::now() + 20s;
+  while (Clock::now() < deadline && xterm.running()) {
+    std::this_thread::sleep_for(200ms);
+    shot = screenshot_through_imagemagick(server.display(), title);
+    if (!shot) continue;
+    painted = 0;
+    past_first_sweep = false;
+    for (int y = border; y < shot->height - border; ++y)
+      for (int x = border; x < shot->width - border; ++x) {
+        const int n = sixel_colour_number(shot->at(x, y));
+        if (n > 0) ++painted;
+        // The first cycle's sweeps 2 to 4: green, cyan, red.
+        if (n >= 2 && n <= 4) past_first_sweep = true;
+      }
+    // From the second sweep on, the first has covered the whole picture.
+    if (past_first_sweep) break;
+  }
+  ASSERT_TRUE(shot.has_value()) << "no screenshot of xterm";
+  ASSERT_TRUE(past_first_sweep) << "the second sweep never showed";
+  // The picture takes most of the window (all but xterm's borders and the
+  // last text row, which a sixel image must not reach).
+  EXPECT_GT(painted, static_cast<int>(shot->pixels.size()) * 7 / 10) << "the picture is too small";
+
+  // Inside xterm's borders (a few pixels) everything is black or the sweeps' colours,
+  // at most two of them besides black, and the painted part is 4:3.
+  std::set<int> colours;
+  int strange = 0;
+  int left = shot->width, right = -1, top = shot->height, bottom = -1;
+  for (int y = border; y < shot->height - border; ++y)
+    for (int x = border; x < shot->width - border; ++x) {
+      const int n = sixel_colour_number(shot->at(x, y));
+      if (n < 0) {
+        ++strange;
+        continue;
+      }
+      if (n == 0) continue;
+      colours.insert(n);
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  EXPECT_EQ(strange, 0) << "pixels not in the palette's colours";
+  EXPECT_GE(colours.size(), 1u);
+  EXPECT_LE(colours.size(), 2u);
+  const double aspect = static_cast<double>(right - left + 1) / (bottom - top + 1);
+  EXPECT_NEAR(aspect, 4.0 / 3.0, 0.05) << "the picture is not 4:3";
+
+  // xterm takes no synthetic key events: focus it, then type as a keyboard
+  // does, until raysweep (and xterm with it) has ended.
+  for (const auto until = Clock::now() + 10s; Clock::now() < until && xterm.running();) {
+    Child focus({"/usr/bin/xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"},
+                environment_with({"DISPLAY=" + server.display()}));
+    (void)focus.wait_exit(5s);
+    Child space({"/usr/bin/xdotool", "key", "space"}, environment_with({"DISPLAY=" + server.display()}));
+    (void)space.wait_exit(5s);
+    for (const auto settle = Clock::now() + 500ms; Clock::now() < settle && xterm.running();)
+      std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(xterm.wait_exit(10s), 0) << "the space bar did not end raysweep (and xterm with it)";
 }
 
 }  // namespace

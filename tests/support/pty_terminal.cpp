@@ -1,5 +1,6 @@
 #include "tests/support/pty_terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -39,16 +40,20 @@ bool same_settings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PtyTerminal::PtyTerminal(int rows, int columns)
+PtyTerminal::PtyTerminal(int rows, int columns, int pixel_width, int pixel_height)
     : screen_(rows, columns, [this](const char* bytes, std::size_t length) {
-        write_all(master_, bytes, length);
-      }) {
+        if (!responder_) write_all(master_, bytes, length);
+      }),
+      cell_pixel_width_(pixel_width / std::max(columns, 1)),
+      cell_pixel_height_(pixel_height / std::max(rows, 1)) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
     throw std::runtime_error("no pseudo-terminal");
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_xpixel = static_cast<unsigned short>(pixel_width);
+  size.ws_ypixel = static_cast<unsigned short>(pixel_height);
   ::ioctl(master_, TIOCSWINSZ, &size);
   slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave");
@@ -126,13 +131,13 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
     if (job < 0) ::_exit(126);
     if (job == 0) {
       ::setpgid(0, 0);
-      ::tcsetpgrp(terminal, ::getpid());
+      if (!options.in_background) ::tcsetpgrp(terminal, ::getpid());
       ::signal(SIGTTOU, SIG_DFL);
       ::execve(program.c_str(), arguments, environment_pointers.data());
       ::_exit(127);
     }
     ::setpgid(job, job);
-    ::tcsetpgrp(terminal, job);
+    if (!options.in_background) ::tcsetpgrp(terminal, job);
     [[maybe_unused]] const ssize_t sent = ::write(pid_pipe[1], &job, sizeof job);
     int status = 0;
     while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
@@ -211,6 +216,9 @@ void PtyTerminal::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  // The cells keep their size in pixels.
+  size.ws_xpixel = static_cast<unsigned short>(cell_pixel_width_ * columns);
+  size.ws_ypixel = static_cast<unsigned short>(cell_pixel_height_ * rows);
   ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
@@ -237,6 +245,11 @@ void PtyTerminal::pump(std::chrono::milliseconds wait) {
     const ssize_t count = ::read(master_, buffer, sizeof buffer);
     if (count <= 0) break;
     bytes_received_ += static_cast<std::uint64_t>(count);
+    if (keep_output_) output_.append(buffer, static_cast<std::size_t>(count));
+    if (responder_) {
+      const std::string reply = responder_(std::string_view(buffer, static_cast<std::size_t>(count)));
+      if (!reply.empty()) write_all(master_, reply.data(), reply.size());
+    }
     if (observer_) {
       for (ssize_t i = 0; i < count; ++i) {
         screen_.feed(std::string_view(buffer + i, 1));
@@ -402,6 +415,22 @@ bool PtyTerminal::program_stopped() const {
   const auto name_end = line.rfind(')');
   return name_end != std::string::npos && name_end + 2 < line.size() &&
          line[name_end + 2] == 'T';
+}
+
+void PtyTerminal::set_settings(const termios& settings) { ::tcsetattr(slave_, TCSANOW, &settings); }
+
+std::string PtyTerminal::unread_input() {
+  std::string bytes;
+  const int flags = ::fcntl(slave_, F_GETFL);
+  ::fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  char buffer[256];
+  for (;;) {
+    const ssize_t count = ::read(slave_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::fcntl(slave_, F_SETFL, flags);
+  return bytes;
 }
 
 termios PtyTerminal::settings() const {

@@ -26,6 +26,8 @@ struct SpawnOptions {
   // Only then does a stop signal really stop it; a session leader's group is
   // orphaned and the system discards job-control stops sent to it.
   bool as_job = false;
+  // With as_job: the job stays in the background, as after "&".
+  bool in_background = false;
   // The surroundings the program may meet: a descriptor given as its
   // standard output (/dev/full, a pipe nobody reads), standard input or
   // output closed, signals ignored from the start (SIGHUP under nohup).
@@ -37,7 +39,9 @@ struct SpawnOptions {
 
 class PtyTerminal {
  public:
-  PtyTerminal(int rows = 25, int columns = 80);
+  // pixel_width, pixel_height: what the terminal reports of its pixels
+  // (TIOCGWINSZ), 0 for a terminal that tells nothing.
+  PtyTerminal(int rows = 25, int columns = 80, int pixel_width = 0, int pixel_height = 0);
   ~PtyTerminal();
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -97,6 +101,19 @@ class PtyTerminal {
 
   // The terminal's settings as the program's side sees them.
   termios settings() const;
+  void set_settings(const termios& settings);
+
+  // Answers the program's queries as another terminal would, instead of the
+  // emulator's own answers: called with every piece of the program's output,
+  // it returns what the terminal sends back.
+  void answer_queries_with(std::function<std::string(std::string_view)> responder) {
+    responder_ = std::move(responder);
+  }
+  // Everything the program wrote to the terminal, kept from now on.
+  void keep_output() { keep_output_ = true; }
+  const std::string& output() const { return output_; }
+  // Bytes typed into the terminal that no one has read.
+  std::string unread_input();
 
  private:
   void drain_stdout_pipe();
@@ -111,6 +128,11 @@ class PtyTerminal {
   VtermScreen screen_;
   std::function<void()> observer_;
   std::string stdout_bytes_;
+  std::function<std::string(std::string_view)> responder_;
+  bool keep_output_ = false;
+  std::string output_;
+  int cell_pixel_width_ = 0;  // the cells' size as the terminal reports it
+  int cell_pixel_height_ = 0;
   std::uint64_t bytes_received_ = 0;
 };
 

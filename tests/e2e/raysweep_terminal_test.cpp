@@ -1,0 +1,352 @@
+// raysweep with no desktop: the picture drawn in the terminal, read back
+// by libvterm (coloured cells) or by the tests' own picture terminal (sixel
+// and kitty images), and compared with the scaled model sweep after sweep.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/graphics_decoders.h"
+#include "tests/support/pty_terminal.h"
+
+namespace tally::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Pixel palette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// A terminal's 16 colours show the PC's in the ANSI order.
+constexpr int ansi_of_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// Colour number of a shown colour: exact for cells and kitty, within the
+// whole percents of sixel; -1 for anything else.
+int pc_colour_of(const Pixel& pixel, int tolerance) {
+  for (int n = 0; n < 16; ++n) {
+    const Pixel& p = palette[n];
+    if (std::abs(p.red - pixel.red) <= tolerance && std::abs(p.green - pixel.green) <= tolerance &&
+        std::abs(p.blue - pixel.blue) <= tolerance)
+      return n;
+  }
+  return -1;
+}
+
+int pc_colour_of_cell_colour(int terminal_colour) {
+  if (terminal_colour >= 1000) {
+    const int rgb = terminal_colour - 1000;
+    return pc_colour_of({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}, 0);
+  }
+  for (int n = 0; n < 16; ++n)
+    if (ansi_of_pc[n] == terminal_colour) return n;
+  return -1;
+}
+
+// Where the picture goes: the largest 4:3 rectangle of the canvas (in
+// units of real_width x real_height pixels), centred.
+struct Fit {
+  int x, y, width, height;
+};
+Fit fit(int width, int height) {
+  Fit f{0, 0, width, height};
+  if (width * 3 > height * 4) f.width = height * 4 / 3;
+  else f.height = width * 3 / 4;
+  f.x = (width - f.width) / 2;
+  f.y = (height - f.height) / 2;
+  return f;
+}
+
+// One look at the picture: the colour number of every canvas unit.
+struct Look {
+  int width = 0, height = 0;
+  std::vector<int> colours;
+  int at(int x, int y) const { return colours[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// What a look shows of the model: where it breaks the rules, or the colour
+// of the sweep under way and of the one before.
+struct Sweeping {
+  std::string fault;  // empty: the look is a state of the model
+  int older = -1, newer = -1;
+  int painted = 0;    // units inside the picture not black
+};
+
+// Nearest neighbour at the centre of each unit; row 0 and column 0 of the
+// model are never drawn; the swept area holds the sweep under way (from
+// top, left, bottom or right: sweeps 1 to 4 of the first cycles) over the
+// one before.
+Sweeping read_sweep(const Look& look, const Fit& picture) {
+  Sweeping result;
+  auto model_x = [&](int x) { return static_cast<int>((x - picture.x + 0.5) * 640 / picture.width); };
+  auto model_y = [&](int y) { return static_cast<int>((y - picture.y + 0.5) * 200 / picture.height); };
+  std::vector<int> seen(16, 0);
+  for (int y = 0; y < look.height; ++y)
+    for (int x = 0; x < look.width; ++x) {
+      const int colour = look.at(x, y);
+      const bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
+                          y < picture.y + picture.height;
+      if (colour < 0) {
+        result.fault = "a colour not of the palette at " + std::to_string(x) + "," + std::to_string(y);
+        return result;
+      }
+      if (!inside || model_x(x) == 0 || model_y(y) == 0) {
+        if (colour != 0) {
+          result.fault = "not black at " + std::to_string(x) + "," + std::to_string(y);
+          return result;
+        }
+        continue;
+      }
+      if (colour != 0) ++result.painted;
+      ++seen[static_cast<std::size_t>(colour)];
+    }
+  std::vector<int> present;
+  for (int n = 0; n < 16; ++n)
+    if (seen[static_cast<std::size_t>(n)] > 0) present.push_back(n);
+  if (present.size() > 2) {
+    result.fault = "more than two colours in the swept area";
+    return result;
+  }
+  if (present.empty()) return result;
+  result.older = present.front();
+  result.newer = present.back();
+  if (present.size() == 1) return result;
+  if (result.newer != result.older + 1 && !(result.older == 0 && result.newer == 1)) {
+    result.fault = "colours " + std::to_string(result.older) + " and " + std::to_string(result.newer);
+    return result;
+  }
+  // The newer colour covers the model from where its sweep began up to its front.
+  const int sweep = (result.newer - 1) % 4 + 1;
+  int newest_key = -100000, oldest_key = 100000;
+  for (int y = picture.y; y < picture.y + picture.height; ++y)
+    for (int x = picture.x; x < picture.x + picture.width; ++x) {
+      if (model_x(x) == 0 || model_y(y) == 0) continue;
+      const int key = sweep == 1 ? model_y(y) : sweep == 2 ? model_x(x) : sweep == 3 ? -model_y(y) : -model_x(x);
+      if (look.at(x, y) == result.newer) newest_key = std::max(newest_key, key);
+      else oldest_key = std::min(oldest_key, key);
+    }
+  if (newest_key >= oldest_key) result.fault = "sweep " + std::to_string(sweep) + " has no straight front";
+  return result;
+}
+
+Look cells_look(const PtyTerminal& terminal, int rows, int columns) {
+  Look look{columns, 2 * rows, std::vector<int>(static_cast<std::size_t>(columns * 2 * rows), -1)};
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column) {
+      const ScreenCell cell = terminal.cell(row, column);
+      const int background = pc_colour_of_cell_colour(cell.background);
+      const int top = cell.text == "\xE2\x96\x80" ? pc_colour_of_cell_colour(cell.foreground) : background;
+      look.colours[static_cast<std::size_t>((2 * row - 2) * columns + column - 1)] = top;
+      look.colours[static_cast<std::size_t>((2 * row - 1) * columns + column - 1)] = background;
+    }
+  return look;
+}
+
+// Holds the program still while the terminal catches up, so that a look
+// sees whole frames.
+template <typename Read>
+auto look_while_stopped(PtyTerminal& terminal, Read read) {
+  ::kill(terminal.child_pid(), SIGSTOP);
+  terminal.pump(100ms);
+  terminal.pump(50ms);
+  auto result = read();
+  ::kill(terminal.child_pid(), SIGCONT);
+  return result;
+}
+
+// Looks every quarter second: every look a state of
+// the model, the sweeps moving on in order.
+template <typename LookAt>
+void expect_sweeps_move_on(PtyTerminal& terminal, const Fit& picture, LookAt look_at,
+                           const std::string& name) {
+  // The first look once the picture is up (the terminal black all over).
+  ASSERT_TRUE(terminal.wait_until([&] { return look_at().at(0, 0) == 0; }, 5s)) << name << ": no picture";
+  std::vector<int> newer_colours;
+  int most_painted = 0;
+  // Until three sweeps have been seen, with room for a busy machine.
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  for (int n = 0; newer_colours.size() < 3 && std::chrono::steady_clock::now() < give_up; ++n) {
+    const auto next_look = std::chrono::steady_clock::now() + 250ms;
+    while (std::chrono::steady_clock::now() < next_look) terminal.pump(10ms);
+    const Look look = look_while_stopped(terminal, look_at);
+    const Sweeping sweeping = read_sweep(look, picture);
+    ASSERT_EQ(sweeping.fault, "") << name << ", look " << n;
+    most_painted = std::max(most_painted, sweeping.painted);
+    if (sweeping.newer > 0 && (newer_colours.empty() || newer_colours.back() != sweeping.newer))
+      newer_colours.push_back(sweeping.newer);
+  }
+  ASSERT_GE(newer_colours.size(), 3u) << name << ": the sweeps did not move on, newest colour "
+                                      << (newer_colours.empty() ? -1 : newer_colours.back());
+  for (std::size_t i = 1; i < newer_colours.size(); ++i)
+    EXPECT_EQ(newer_colours[i], newer_colours[i - 1] + 1) << name << ": sweeps out of order";
+  // Nearly all of the picture is painted once a sweep has crossed it.
+  EXPECT_GT(most_painted, picture.width * picture.height * 9 / 10) << name;
+}
+
+void expect_ends_on_space_leaving_the_terminal_as_before(PtyTerminal& terminal, const termios& before,
+                                                         const std::string& name) {
+  terminal.type("q\r\x1b[A\x1b");
+  EXPECT_FALSE(terminal.wait_exit(400ms).has_value()) << name << ": other keys end nothing";
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(3s), 0) << name;
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << name;
+  EXPECT_EQ(terminal.cursor_row(), 1) << name;
+  EXPECT_EQ(terminal.cursor_column(), 1) << name;
+  EXPECT_TRUE(terminal.cursor_visible()) << name;
+}
+
+TEST(RaysweepInATerminal, CellsShowTheScaledModelSweepAfterSweep) {
+  const struct {
+    int rows, columns;
+    std::vector<std::string> environment;
+  } cases[] = {
+      {25, 80, {}},
+      {50, 160, {"COLORTERM=truecolor"}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    PtyTerminal terminal(c.rows, c.columns);
+    const termios before = terminal.settings();
+    SpawnOptions options;
+    options.extra_environment = c.environment;
+    terminal.spawn(RAYSWEEP_PATH, options);
+    // Two pixels a cell, about square: the picture in columns x 2 rows.
+    const Fit picture = fit(c.columns, 2 * c.rows);
+    expect_sweeps_move_on(terminal, picture, [&] { return cells_look(terminal, c.rows, c.columns); }, name);
+    // A resize rescales the picture and draws it again.
+    const int rows = c.rows * 6 / 5, columns = c.columns * 3 / 4;
+    terminal.resize(rows, columns);
+    for (const auto until = std::chrono::steady_clock::now() + 500ms; std::chrono::steady_clock::now() < until;)
+      terminal.pump(10ms);
+    const Sweeping resized =
+        read_sweep(look_while_stopped(terminal, [&] { return cells_look(terminal, rows, columns); }),
+                   fit(columns, 2 * rows));
+    EXPECT_EQ(resized.fault, "") << name << " resized";
+    EXPECT_GT(resized.painted, 0) << name << " resized";
+    expect_ends_on_space_leaving_the_terminal_as_before(terminal, before, name);
+    for (int row = 1; row <= rows; ++row) {
+      EXPECT_EQ(terminal.row_text(row, 1, columns), std::string(static_cast<std::size_t>(columns), ' '))
+          << name << ", row " << row;
+      EXPECT_EQ(terminal.cell(row, 1).background, -1) << name << ": the picture's colours stay";
+    }
+  }
+}
+
+TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
+  constexpr int rows = 25, columns = 80, cell_width = 8, cell_height = 16;
+  const struct {
+    bool kitty;
+    bool pixels_reported;  // in TIOCGWINSZ; else only in answer to XTWINOPS 14
+  } cases[] = {{true, true}, {false, true}, {true, false}};
+  for (const auto& c : cases) {
+    const bool kitty = c.kitty;
+    const std::string name = std::string(kitty ? "kitty" : "sixel") +
+                             (c.pixels_reported ? "" : ", pixel size in an answer");
+    PtyTerminal terminal(rows, columns, c.pixels_reported ? columns * cell_width : 0,
+                         c.pixels_reported ? rows * cell_height : 0);
+    terminal.answer_queries_with([kitty](std::string_view output) {
+      // XTWINOPS 14 answered as CSI 4 ; height ; width t, before DA1.
+      std::string reply;
+      if (output.find("\x1b[14t") != std::string_view::npos)
+        reply = "\x1b[4;" + std::to_string(rows * cell_height) + ";" + std::to_string(columns * cell_width) + "t";
+      return reply + answer_queries_as(kitty, output);
+    });
+    terminal.keep_output();
+    const termios before = terminal.settings();
+    terminal.spawn(RAYSWEEP_PATH);
+    // A sixel image must not reach the last row (it would scroll the screen).
+    const int canvas_height = (kitty ? rows : rows - 1) * cell_height;
+    const Fit picture = fit(columns * cell_width, canvas_height);
+    std::size_t fed = 0;
+    PictureTerminal shown(rows, columns, cell_width, cell_height);
+    auto look_at = [&] {
+      shown.feed(std::string_view(terminal.output()).substr(fed));
+      fed = terminal.output().size();
+      const std::vector<Pixel> pixels = shown.picture();
+      Look look{shown.width(), canvas_height, {}};
+      for (int y = 0; y < canvas_height; ++y)
+        for (int x = 0; x < shown.width(); ++x)
+          look.colours.push_back(pc_colour_of(pixels[static_cast<std::size_t>(y * shown.width() + x)], kitty ? 0 : 3));
+      return look;
+    };
+    expect_sweeps_move_on(terminal, picture, look_at, name);
+    EXPECT_EQ(shown.unknown_strings(), 0) << name;
+    EXPECT_GT(kitty ? static_cast<int>(shown.kitty_images()) : shown.sixel_images(), 0) << name;
+    expect_ends_on_space_leaving_the_terminal_as_before(terminal, before, name);
+    shown.feed(std::string_view(terminal.output()).substr(fed));
+    // The images are gone and the screen erased in the terminal's own colours.
+    EXPECT_EQ(shown.kitty_images(), 0u) << name;
+    const std::vector<Pixel> after = shown.picture();
+    EXPECT_EQ(std::count(after.begin(), after.end(), unpainted), static_cast<long>(after.size())) << name;
+  }
+}
+
+// A signal that ends the program leaves the terminal as the space bar does:
+// images gone, blank, cursor top-left and shown, settings given back.
+TEST(RaysweepInATerminal, ASignalLeavesTheTerminalBlankAndAsBefore) {
+  constexpr int rows = 25, columns = 80;
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    for (const bool kitty : {true, false}) {
+      const std::string name = std::string(kitty ? "kitty" : "cells") + ", signal " + std::to_string(signal_number);
+      PtyTerminal terminal(rows, columns, columns * 8, rows * 16);
+      if (kitty)
+        terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(true, output); });
+      terminal.keep_output();
+      const termios before = terminal.settings();
+      terminal.spawn(RAYSWEEP_PATH);
+      for (const auto until = std::chrono::steady_clock::now() + 700ms; std::chrono::steady_clock::now() < until;)
+        terminal.pump(10ms);
+      ::kill(terminal.child_pid(), signal_number);
+      EXPECT_EQ(terminal.wait_exit(5s), 128 + signal_number) << name;
+      EXPECT_TRUE(same_settings(terminal.settings(), before)) << name;
+      EXPECT_EQ(terminal.cursor_row(), 1) << name;
+      EXPECT_EQ(terminal.cursor_column(), 1) << name;
+      EXPECT_TRUE(terminal.cursor_visible()) << name;
+      for (int row = 1; row <= rows; ++row) {
+        EXPECT_EQ(terminal.row_text(row), std::string(columns, ' ')) << name << ", row " << row;
+        EXPECT_EQ(terminal.cell(row, 40).background, -1) << name << ", row " << row;
+      }
+      PictureTerminal shown(rows, columns, 8, 16);
+      shown.feed(terminal.output());
+      EXPECT_EQ(shown.kitty_images(), 0u) << name;
+    }
+  }
+}
+
+// Keys from a pipe, the picture in the terminal: the terminal is still
+// asked what it can do, and given back as it was.
+TEST(RaysweepInATerminal, WithKeysFromAPipeTheTerminalIsStillAsked) {
+  PtyTerminal terminal(25, 80, 640, 400);
+  terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(false, output); });
+  terminal.keep_output();
+  const termios before = terminal.settings();
+  SpawnOptions options;
+  options.stdin_from_terminal = false;
+  options.close_stdin_pipe = false;
+  terminal.spawn(RAYSWEEP_PATH, options);
+  EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1;0q") != std::string::npos; }))
+      << "no sixel image";
+  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the terminal is not the keyboard";
+  terminal.type("q ");
+  EXPECT_EQ(terminal.wait_exit(5s), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+// A space typed before raysweep starts waits for the first poll and ends
+// it after the first line.
+TEST(RaysweepInATerminal, ASpaceTypedBeforeTheStartEndsItAfterTheFirstLine) {
+  PtyTerminal terminal;
+  const termios before = terminal.settings();
+  terminal.type(" ");
+  terminal.spawn(RAYSWEEP_PATH);
+  EXPECT_EQ(terminal.wait_exit(5s), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+}  // namespace
+}  // namespace tally::e2e

@@ -154,6 +154,8 @@ constexpr KeyRow alt_key_rows[] = {
 
 constexpr char escape = code_escape;
 constexpr char delete_byte = code_delete;
+// Button and the two coordinates of an X10 mouse report.
+constexpr std::size_t x10_mouse_report_bytes = 3;
 // Longer than any key sequence: such a thing is garbage, however it ends.
 constexpr std::size_t max_sequence_length = 32;
 
@@ -308,9 +310,23 @@ Scan scan_sequence(std::string_view in, std::size_t start, std::size_t from, boo
   return {0, incomplete_step};
 }
 
+// A mouse report in the old X10 form, ESC [ M and three bytes of button and
+// position, each 32 or above: a terminal left in mouse mode by another
+// program sends them on every click. Dropped whole; a byte below 32 cannot
+// be part of one, so it breaks the report off and is a key of its own.
+Step decode_x10_mouse_report(std::string_view in, std::size_t start) {
+  const std::size_t first = start + 3;
+  for (std::size_t at = first; at < first + x10_mouse_report_bytes; ++at) {
+    if (at >= in.size()) return incomplete_step;
+    if (static_cast<unsigned char>(in[at]) < 0x20) return {at - start};
+  }
+  return {3 + x10_mouse_report_bytes};
+}
+
 Step decode_csi_sequence(std::string_view in, std::size_t start, std::deque<Text>& keys) {
   const std::size_t body = start + 2;
   if (body >= in.size()) return incomplete_step;
+  if (in[body] == 'M') return decode_x10_mouse_report(in, start);
   if (in[body] == '[') {
     if (body + 1 >= in.size()) return incomplete_step;
     const auto letter = static_cast<unsigned char>(in[body + 1]);
@@ -386,7 +402,11 @@ Step decode_utf8(std::string_view in, std::size_t start, std::deque<Text>& keys)
     if (!in_range) return {i};
     code_point = (code_point << 6) | (byte & 0x3Fu);
   }
-  if (const auto code = unicode_to_cp437(code_point)) keys.push_back(char_text(*code));
+  // Only characters of code 32 and above: the glyphs below it (a pasted ♥ is
+  // code 3, § is 21, ♪ is 13) share their codes with the control keys, which
+  // come only from control bytes.
+  const auto code = unicode_to_cp437(code_point);
+  if (code && *code >= code_space) keys.push_back(char_text(*code));
   return {length};
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <chrono>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -100,6 +101,37 @@ void write_all(int fd, const char* data, std::size_t length) {
   }
 }
 
+// Signal-time writes: the terminal may be full (nobody reads it, or the
+// program itself was blocked writing to it), and a handler that blocks
+// there keeps the process alive past its signal. So the write does not
+// wait: on a full terminal the frame still queued for it is thrown away to
+// make room for the restore, and after a few short tries it gives up.
+void write_without_blocking(int fd, const char* data, std::size_t length) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  bool flushed = false;
+  for (int tries = 0; length > 0 && tries < 4;) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) break;
+    if (!flushed) {
+      ::tcflush(fd, TCOFLUSH);
+      flushed = true;
+      continue;
+    }
+    pollfd wait_for{fd, POLLOUT, 0};
+    ::poll(&wait_for, 1, 25);
+    ++tries;
+  }
+  ::fcntl(fd, F_SETFL, flags);
+}
+
 void give_terminal_back_from_signal() {
   if (!signal_state.taken) return;
   const int saved_errno = errno;
@@ -107,7 +139,7 @@ void give_terminal_back_from_signal() {
   if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.original);
   if (signal_state.screen_fd >= 0) {
     const std::string_view restore = restore_for(signal_state.at_end);
-    write_all(signal_state.screen_fd, restore.data(), restore.size());
+    write_without_blocking(signal_state.screen_fd, restore.data(), restore.size());
   }
   errno = saved_errno;
 }
@@ -218,8 +250,43 @@ void install(int signal_number, void (*handler)(int), int flags) {
   ::sigaction(signal_number, &action, nullptr);
 }
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGPIPE,
-                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process (the real-time ones
+// too, below): each gives the terminal back first.
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGPIPE, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM,
+                                 SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGSTKFLT,
+                                 SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+
+// The faults of the program itself: always caught, even when inherited as
+// ignored, since ignoring them would only repeat the fault.
+bool is_fault_signal(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
+         signal_number == SIGILL || signal_number == SIGABRT || signal_number == SIGTRAP ||
+         signal_number == SIGSYS;
+}
+
+template <typename Action>
+void for_each_fatal_signal(Action action) {
+  for (const int signal_number : fatal_signals) action(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    action(signal_number);
+}
+
+// What each signal did before we took it over, given back at the end.
+struct sigaction inherited_actions[_NSIG];
+
+// Descriptors 0 to 2 that are closed at start are opened on /dev/null, so
+// that no pipe or terminal opened later takes their place: a closed
+// standard input then reads as empty, and a closed standard output cannot
+// become the terminal behind the presenter's back.
+void open_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    // The lowest free descriptor, so this one; anything else is not ours to keep.
+    if (null_fd >= 0 && null_fd != fd) ::close(null_fd);
+  }
+}
 
 bool wants_true_colour() {
   const char* colour_term = std::getenv("COLORTERM");
@@ -231,6 +298,7 @@ bool wants_true_colour() {
 
 TerminalDevice::TerminalDevice(TerminalStart start)
     : true_colour_(wants_true_colour()), presenter_(true_colour_) {
+  open_closed_standard_descriptors();
   input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
   output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
   if (output_is_terminal_) {
@@ -248,7 +316,14 @@ TerminalDevice::TerminalDevice(TerminalStart start)
   signal_state.job_control_fd = input_is_terminal_ ? STDIN_FILENO : screen_fd_;
   if (start == TerminalStart::take_now) take_terminal();
 
-  for (const int signal_number : fatal_signals) install(signal_number, on_fatal_signal, 0);
+  for_each_fatal_signal([](int signal_number) {
+    struct sigaction& inherited = inherited_actions[signal_number];
+    ::sigaction(signal_number, nullptr, &inherited);
+    // A signal ignored by whoever started us (SIGHUP under nohup, SIGINT for
+    // a background job) stays ignored.
+    if (inherited.sa_handler == SIG_IGN && !is_fault_signal(signal_number)) return;
+    install(signal_number, on_fatal_signal, 0);
+  });
   install(SIGWINCH, on_resize, SA_RESTART);
   install_suspend_handler();
   struct sigaction resume {};
@@ -483,7 +558,22 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
 }
 
 void TerminalDevice::write_standard_output(std::string_view bytes) {
+  // A pipe whose reader has gone (tm4 | true) must not end the program by
+  // SIGPIPE: the line is lost, the stop ends with its own status. SIGPIPE is
+  // held back during the write and the one the write raised taken away.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
   write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGPIPE) == 1 && sigismember(&previous, SIGPIPE) == 0) {
+    const timespec no_wait{0, 0};
+    ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TerminalDevice::bell() { send(esc::BEL); }
@@ -512,7 +602,9 @@ void TerminalDevice::restore() {
   signal_state.have_settings = false;
   if (had_settings && taken) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
   signal_state.screen_fd = -1;
-  for (const int signal_number : fatal_signals) ::signal(signal_number, SIG_DFL);
+  for_each_fatal_signal([](int signal_number) {
+    ::sigaction(signal_number, &inherited_actions[signal_number], nullptr);
+  });
   ::signal(SIGTSTP, SIG_DFL);
   ::signal(SIGCONT, SIG_DFL);
   ::signal(SIGWINCH, SIG_DFL);

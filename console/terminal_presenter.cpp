@@ -602,8 +602,9 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
   valid_ = true;
   const bool cells_changed = !out.empty() || full;
 
-  // Keep a visible cursor from flashing across the screen while cells are sent.
-  if (cells_changed && cursor_state_ > 0) {
+  // Keep a visible (or unknown) cursor from flashing across the screen while
+  // cells are sent.
+  if (cells_changed && cursor_state_ != 0) {
     out.insert(0, esc::DECTCEM_hide);
     cursor_state_ = 0;
   }

@@ -67,8 +67,12 @@ class TerminalPresenter {
 
   // Forget what the terminal shows: the next render clears it and paints
   // everything, or the notice (after a resize, a return from suspension,
-  // the first paint).
-  void invalidate() { valid_ = false; }
+  // the first paint), the cursor's visibility and shape included: whoever
+  // had the terminal meanwhile may have shown it.
+  void invalidate() {
+    valid_ = false;
+    cursor_state_ = -1;
+  }
 
   // The terminal shows the size notice rather than the screen.
   bool notice_shown() const { return notice_shown_; }

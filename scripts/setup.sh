@@ -9,7 +9,7 @@ packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libx11-dev libvterm-dev zlib1g-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox \
   xterm imagemagick \
-  mandoc desktop-file-utils"
+  mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux"
 for extra in "$@"; do
   case "$extra" in
     package) packages="$packages dpkg-dev lintian" ;;

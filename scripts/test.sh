@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets up, builds and passes every test: the unit and end-to-end tests of the
 # release build, then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then a short run of every fuzz target (when a
+# clang with libFuzzer is there; scripts/setup.sh installs clang-16).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,3 +13,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTM_SANITIZE=ON 
 cmake --build build-sanitize --target unit_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
+
+if command -v clang++-16 >/dev/null 2>&1 || command -v clang++-19 >/dev/null 2>&1; then
+  fuzz/run.sh 20
+else
+  echo "test: no clang with libFuzzer; the fuzz targets were not run" >&2
+fi

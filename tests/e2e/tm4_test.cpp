@@ -11,14 +11,12 @@
 #include "console/pc_colours.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/title_frame.h"
+#include "tests/support/tool_session.h"
 
 namespace tally::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The ANSI colour a terminal shows for each PC colour number.
-constexpr int ansi_for_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 struct Tm4 : ::testing::Test {
   PtyTerminal terminal;

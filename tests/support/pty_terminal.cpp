@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -112,7 +113,12 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
     ::ioctl(terminal, TIOCSCTTY, 0);
     ::dup2(options.stdin_from_terminal ? terminal : in_pipe[0], STDIN_FILENO);
     ::dup2(options.stdout_to_terminal ? terminal : out_pipe[1], STDOUT_FILENO);
+    if (options.stdout_fd >= 0) ::dup2(options.stdout_fd, STDOUT_FILENO);
     ::dup2(terminal, STDERR_FILENO);
+    if (terminal > STDERR_FILENO) ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    if (options.close_stdin) ::close(STDIN_FILENO);
+    if (options.close_stdout) ::close(STDOUT_FILENO);
+    for (const int signal_number : options.ignored_signals) ::signal(signal_number, SIG_IGN);
     char** arguments = argument_pointers.data();
     if (!options.as_job) {
       ::execve(program.c_str(), arguments, environment_pointers.data());
@@ -165,10 +171,40 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
 }
 
 void PtyTerminal::type(const std::string& bytes) {
-  if (stdin_pipe_ >= 0)
+  if (stdin_pipe_ >= 0) {
     write_all(stdin_pipe_, bytes.data(), bytes.size());
-  else
-    write_all(master_, bytes.data(), bytes.size());
+    return;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    } else {
+      pump(std::chrono::milliseconds(10));
+    }
+  }
+}
+
+std::size_t PtyTerminal::type_unread(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (written > 0)
+      done += static_cast<std::size_t>(written);
+    else if (written < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+  return done;
+}
+
+void PtyTerminal::close_terminal() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 void PtyTerminal::scribble(const std::string& bytes) {
@@ -197,6 +233,11 @@ void PtyTerminal::drain_stdout_pipe() {
 }
 
 void PtyTerminal::pump(std::chrono::milliseconds wait) {
+  if (master_ < 0) {
+    std::this_thread::sleep_for(wait);
+    drain_stdout_pipe();
+    return;
+  }
   pollfd watched{master_, POLLIN, 0};
   int timeout = static_cast<int>(wait.count());
   char buffer[8192];
@@ -271,6 +312,35 @@ std::optional<int> PtyTerminal::wait_exit(std::chrono::milliseconds limit) {
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     pump(std::chrono::milliseconds(10));
   }
+}
+
+std::optional<int> PtyTerminal::wait_exit_unread(std::chrono::milliseconds limit) {
+  if (exit_status_) return exit_status_;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(child_, &status, WNOHANG) == child_) {
+      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exit_status_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+long PtyTerminal::cpu_ticks() const {
+  std::ifstream status_file("/proc/" + std::to_string(program_) + "/stat");
+  std::string line;
+  std::getline(status_file, line);
+  // After "pid (name)": state is field 3, utime and stime fields 14 and 15.
+  const auto name_end = line.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  std::istringstream fields(line.substr(name_end + 2));
+  std::string field;
+  long ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number)
+    if (number >= 14) ticks += std::stol(field);
+  return ticks;
 }
 
 HeadlessRun run_headless(const std::string& program, const std::string& stdin_bytes,

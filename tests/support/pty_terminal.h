@@ -28,6 +28,13 @@ struct SpawnOptions {
   bool as_job = false;
   // With as_job: the job stays in the background, as after "&".
   bool in_background = false;
+  // The surroundings the program may meet: a descriptor given as its
+  // standard output (/dev/full, a pipe nobody reads), standard input or
+  // output closed, signals ignored from the start (SIGHUP under nohup).
+  int stdout_fd = -1;
+  bool close_stdin = false;
+  bool close_stdout = false;
+  std::vector<int> ignored_signals;
 };
 
 class PtyTerminal {
@@ -41,7 +48,14 @@ class PtyTerminal {
 
   void spawn(const std::string& program, const SpawnOptions& options = {});
 
+  // Types the bytes, reading the program's output whenever the terminal's
+  // input is full, so that a long paste cannot deadlock with a program
+  // waiting for its output to be read.
   void type(const std::string& bytes);
+  // Types what fits without reading anything; the number of bytes typed.
+  std::size_t type_unread(const std::string& bytes);
+  // The terminal goes away (its window closed): the master side is closed.
+  void close_terminal();
   // Feeds bytes to the emulator as if another program had drawn on the
   // terminal (the shell while ours is suspended).
   void scribble(const std::string& bytes);
@@ -74,6 +88,10 @@ class PtyTerminal {
 
   // Waits for the program to end; its exit status, or nothing on time-out.
   std::optional<int> wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  // The same without reading the terminal meanwhile (nobody reads it).
+  std::optional<int> wait_exit_unread(std::chrono::milliseconds limit);
+  // Processor time the program has used so far, in clock ticks.
+  long cpu_ticks() const;
   // What the program wrote to standard output when it was a pipe.
   const std::string& standard_output() const { return stdout_bytes_; }
   std::uint64_t bytes_received() const { return bytes_received_; }

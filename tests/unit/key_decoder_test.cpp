@@ -251,6 +251,22 @@ const std::vector<Case>& key_cases() {
       {"surrogate dropped", "\xed\xa0\x80" "a", {"a"}},
       {"beyond U+10FFFF dropped", "\xf4\x90\x80\x80" "a", {"a"}},
       {"cut off by silence", "\xe2\x88", {}},
+      // Glyphs whose code-page-437 code is below 32 share it with a control
+      // key: dropped, so that a pasted heart is no Ctrl+C.
+      {"heart (code 3) dropped", "1\xe2\x99\xa5" "2", {"1", "2"}},
+      {"section sign (code 21) dropped", "\xc2\xa7" "x", {"x"}},
+      {"eighth note (code 13) dropped", "\xe2\x99\xaa", {}},
+      {"smiley (code 1) dropped", "\xe2\x98\xba", {}},
+      {"house (code 127) kept", "\xe2\x8c\x82", {ch(127)}},
+      // X10 mouse reports: ESC [ M and three bytes of 32 or above, dropped
+      // whole, whatever the three bytes are.
+      {"X10 click", "\x1b[M !!" "x", {"x"}},
+      {"X10 click at a letter of the menu", "\x1b[M aI", {}},
+      {"X10 release far right", "\x1b[M#\xff\x7f" "q", {"q"}},
+      {"X10 report cut by a control byte", "\x1b[M \rx", {ch(13), "x"}},
+      {"X10 report cut by a new sequence", "\x1b[M!\x1b[A", {scan(scan_up)}},
+      {"X10 report cut off by silence", "\x1b[M a", {}},
+      {"two X10 reports", "\x1b[M !!\x1b[M#!!r", {"r"}},
   };
   return cases;
 }
@@ -343,7 +359,9 @@ TEST(KeyDecoder, EveryGlyphTypedBackGivesItsCode) {
   for (int code = 1; code <= 254; ++code) {
     const auto byte = static_cast<unsigned char>(code);
     if (code >= 32 && code <= 126) continue;  // ASCII bytes are keys of their own
-    EXPECT_EQ(decode(std::string(cp437_to_utf8(byte))), Keys{ch(code)}) << "code " << code;
+    // Below 32 the glyph's code is a control key's: such a glyph is no key.
+    const Keys expected = code < 32 ? Keys{} : Keys{ch(code)};
+    EXPECT_EQ(decode(std::string(cp437_to_utf8(byte))), expected) << "code " << code;
   }
 }
 

@@ -14,8 +14,6 @@ namespace tally {
 
 namespace {
 
-// About one frame per display refresh, as in the window.
-constexpr auto frame_interval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 60;
 // Answers to the start-up queries: every terminal answers DA1 at once, so
 // this only matters for one that does not.
 constexpr int query_timeout_ms = 100;
@@ -110,9 +108,7 @@ PictureScaler::PictureScaler(PixelArea picture, int canvas_width, int canvas_hei
     for (int at = 0; at < size; ++at) {
       const int canvas = start + at;
       if (canvas < 0 || canvas >= canvas_size) continue;
-      // The model pixel under the centre of this unit.
-      source[static_cast<std::size_t>(canvas)] =
-          static_cast<int>((2L * at + 1) * source_size / (2L * size));
+      source[static_cast<std::size_t>(canvas)] = source_under(at, size, source_size);
     }
     return source;
   };
@@ -351,7 +347,7 @@ void CellPainter::paint(const std::vector<std::uint8_t>& colours, int first_row,
 }
 
 TerminalGraphicsPresenter::TerminalGraphicsPresenter(TerminalDevice& device)
-    : device_(device), pace_(std::chrono::duration_cast<SweepPace::Clock::duration>(frame_interval)) {}
+    : device_(device) {}
 
 bool TerminalGraphicsPresenter::open() {
   if (!device_.has_screen_terminal()) return false;

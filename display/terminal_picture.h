@@ -115,7 +115,7 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
 
   TerminalDevice& device_;
   TerminalGraphics graphics_ = TerminalGraphics::cells;
-  SweepPace pace_;
+  SweepPace pace_;  // at the usual 60 frames a second: a terminal tells no refresh rate
   TerminalGeometry geometry_;
   int reported_width_ = 0;  // the terminal's own report of its pixels
   int reported_height_ = 0;

@@ -81,15 +81,6 @@ TerminalGraphics choose_terminal_graphics(const TerminalAnswers& answers) {
   return TerminalGraphics::cells;
 }
 
-const char* terminal_graphics_name(TerminalGraphics graphics) {
-  switch (graphics) {
-    case TerminalGraphics::kitty: return "kitty";
-    case TerminalGraphics::sixel: return "sixel";
-    case TerminalGraphics::cells: return "cells";
-  }
-  return "cells";
-}
-
 PixelArea fit_picture(int width, int height, int unit_width, int unit_height) {
   // In real pixels, then back to units.
   const PixelArea real = picture_place(width * unit_width, height * unit_height);
@@ -488,7 +479,6 @@ void TerminalGraphicsPresenter::draw_frame(const GraphicsScreen& screen) {
     device_.send_raw(out);
     shown_ = screen.pixels();
     everything_stale_ = false;
-    ++frames_shown_;
     return;
   }
   // The model's rows and columns that changed since the last frame.
@@ -526,7 +516,6 @@ void TerminalGraphicsPresenter::draw_frame(const GraphicsScreen& screen) {
     draw_area(screen, changed, out);
   }
   device_.send_raw(out);
-  ++frames_shown_;
 }
 
 void TerminalGraphicsPresenter::line_drawn(const GraphicsScreen& screen, const LineDrawn& line) {

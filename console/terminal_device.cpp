@@ -350,6 +350,13 @@ TerminalDevice::~TerminalDevice() {
   restore();
   tone_.reset();
   if (own_screen_fd_) ::close(screen_fd_);
+  // restore() has given the signals their old actions: no handler writes
+  // to the wake pipe any more.
+  for (int& end : signal_state.wake_pipe) {
+    const int fd = end;
+    end = -1;
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 void TerminalDevice::take_terminal() {
@@ -589,7 +596,6 @@ void TerminalDevice::restore() {
   // terminal again.
   signal_state.wanted = 0;
   const bool taken = signal_state.taken != 0;
-  signal_state.taken = 0;
   if (taken && screen_fd_ >= 0) {
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(restore_for(static_cast<int>(at_end_)));
@@ -598,9 +604,13 @@ void TerminalDevice::restore() {
     else
       send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
   }
-  const bool had_settings = signal_state.have_settings;
-  signal_state.have_settings = false;
-  if (had_settings && taken) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
+  // The terminal stays ours until its settings are back: a signal that ends
+  // the program while the last frame is still being written (a terminal
+  // slow to take it) then still gives them back.
+  if (taken && signal_state.have_settings)
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
+  signal_state.have_settings = 0;
+  signal_state.taken = 0;
   signal_state.screen_fd = -1;
   for_each_fatal_signal([](int signal_number) {
     ::sigaction(signal_number, &inherited_actions[signal_number], nullptr);

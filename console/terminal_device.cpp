@@ -46,9 +46,8 @@ SignalState signal_state;
 // Colours, line wrap, cursor shape and visibility back to normal, and the
 // cursor below the 25 rows, for a stop by signal: the normal restore's
 // parts, joined before any signal can need them.
-constexpr std::string_view cursor_below_screen = "\x1b[25;1H";
 constexpr std::string_view emergency_restore =
-    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, cursor_below_screen, esc::CRLF>::text;
+    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, esc::CUP_row_25, esc::CRLF>::text;
 // After a picture of the program's own: the terminal blank, cursor top-left.
 constexpr std::string_view blank_restore =
     esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;
@@ -450,10 +449,8 @@ TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms)
 }
 
 TerminalSize TerminalDevice::query_size() const {
-  winsize window{};
-  if (screen_fd_ >= 0 && ::ioctl(screen_fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 &&
-      window.ws_col > 0)
-    return {window.ws_row, window.ws_col};
+  const TerminalGeometry now = geometry();
+  if (now.rows > 0 && now.columns > 0) return {now.rows, now.columns};
   return {};
 }
 
@@ -464,18 +461,14 @@ void TerminalDevice::send(std::string_view bytes) {
 }
 
 void TerminalDevice::handle_signal_events() {
-  if (signal_state.resized) {
-    signal_state.resized = 0;
-    size_ = query_size();
-    presenter_.invalidate();
-    ++screen_generation_;
-  }
-  if (signal_state.resumed) {
-    signal_state.resumed = 0;
-    size_ = query_size();
-    presenter_.invalidate();
-    ++screen_generation_;
-  }
+  // A resize and a return from suspension alike: the size may be new and
+  // what the terminal shows is not known.
+  if (!signal_state.resized && !signal_state.resumed) return;
+  signal_state.resized = 0;
+  signal_state.resumed = 0;
+  size_ = query_size();
+  presenter_.invalidate();
+  ++screen_generation_;
 }
 
 void TerminalDevice::present(const TextScreen& screen) {

@@ -117,6 +117,12 @@ bool looks_same(const Cell& shown, const Cell& wanted) {
   return shown == wanted;
 }
 
+// The terminal column of the text cursor: past the last column (after a
+// write there) it stands on the last.
+int cursor_column_shown(const TextScreen& screen) {
+  return std::min(screen.cursor_column(), screen_columns);
+}
+
 int decimal_digits(int value) {
   int digits = 1;
   while (value >= 10) {
@@ -539,7 +545,7 @@ void TerminalPresenter::scroll_view(std::string& out, TerminalPicture& picture, 
 
 std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSize size,
                                            bool cursor_shown) {
-  if (!(size == rendered_size_)) valid_ = false;
+  if (size != rendered_size_) valid_ = false;
   if (!size.shows_screen()) {
     if (valid_ && notice_shown_) return {};
     return render_notice(size);
@@ -621,12 +627,9 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
     return;
   }
   const int row = screen.cursor_row() - first_row_ + 1;
-  const int column = screen.cursor_column() > screen_columns ? screen_columns
-                                                             : screen.cursor_column();
+  const int column = cursor_column_shown(screen);
   const int state = screen.cursor_shape() == CursorShape::underline ? 1 : 2;
-  if (state == cursor_state_ && row == cursor_row_ && column == cursor_column_ &&
-      shown_.row == row && shown_.column == column)
-    return;
+  if (state == cursor_state_ && shown_.row == row && shown_.column == column) return;
   if (state != cursor_state_) {
     if (cursor_state_ > 0) out += esc::DECTCEM_hide;
     // Steady underline for overwrite, steady block for insert.
@@ -638,8 +641,6 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
       .move_to(row, column);
   if (state != cursor_state_ || cursor_state_ <= 0) out += esc::DECTCEM_show;
   cursor_state_ = state;
-  cursor_row_ = row;
-  cursor_column_ = column;
 }
 
 std::string TerminalPresenter::restore_sequence(const TextScreen& screen, TerminalSize size) {
@@ -650,9 +651,7 @@ std::string TerminalPresenter::restore_sequence(const TextScreen& screen, Termin
     // The shell's next line goes below the notice, not onto it.
     out += esc::CRLF;
   } else {
-    const int column = screen.cursor_column() > screen_columns ? screen_columns
-                                                               : screen.cursor_column();
-    esc::CUP(out, screen.cursor_row() - first_row_ + 1, column);
+    esc::CUP(out, screen.cursor_row() - first_row_ + 1, cursor_column_shown(screen));
   }
   out += esc::DECTCEM_show;
   return out;

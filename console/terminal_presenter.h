@@ -103,8 +103,6 @@ class TerminalPresenter {
   int first_row_ = 1;
   TerminalPicture shown_;
   int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 underline, 2 half block
-  int cursor_row_ = 0;
-  int cursor_column_ = 0;
 };
 
 // The notice shown instead of the screen on a terminal that is too small:

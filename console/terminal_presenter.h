@@ -84,7 +84,7 @@ class TerminalPresenter {
   std::string restore_sequence(const TextScreen& screen, TerminalSize size);
 
  private:
-  void render_cursor(std::string& out, const TextScreen& screen, int columns);
+  void render_cursor(std::string& out, const TextScreen& screen);
   std::string render_view(const TextScreen& screen, TerminalSize size, bool cursor_shown);
   // Moves the terminal's picture to show the screen from first_row, with the
   // terminal's own scrolling; the copy of what it shows moves with it.

@@ -514,6 +514,8 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
   const bool read_keys = !ignore_input_ && (!input_is_terminal_ || signal_state.taken);
   pollfd watched[2] = {{read_keys ? STDIN_FILENO : -1, POLLIN, 0},
                        {signal_state.wake_pipe[0], POLLIN, 0}};
+  // Something to read on standard input, or its end.
+  constexpr short input_events = POLLIN | POLLHUP | POLLERR | POLLNVAL;
   for (;;) {
     const int ready = ::poll(watched, signal_state.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) {
@@ -535,18 +537,17 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
       }
       // A resize or a return from suspension while waiting: repaint now.
       const bool shown_again = repaint_after_signal();
-      if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (!(watched[0].revents & input_events)) {
         if (timeout_ms < 0 && !shown_again) continue;
         return result;
       }
     }
-    if (watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    if (watched[0].revents & input_events) {
       char buffer[4096];
       const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (count > 0) {
         result.bytes.assign(buffer, static_cast<std::size_t>(count));
-        if (filter_answers_ && input_is_terminal_)
-          result.bytes = answers_.take_answers(result.bytes, false);
+        if (filter_answers_) result.bytes = answers_.take_answers(result.bytes, false);
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of the file or pipe; on a terminal, a hang-up.
         result.ended = true;

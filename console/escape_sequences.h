@@ -49,6 +49,10 @@ inline constexpr std::string_view DECSCUSR_steady_underline = "\x1b[4 q";
 
 // CUP without parameters: the cursor to the top-left cell.
 inline constexpr std::string_view CUP_home = "\x1b[H";
+// CUP to the first column of row 25, the last row of the 80 x 25 screen
+// (a terminal of fewer rows puts it on its last): fixed, for the restore
+// that a signal handler sends.
+inline constexpr std::string_view CUP_row_25 = "\x1b[25;1H";
 // ED 2: erase the whole display, in the current background colour.
 inline constexpr std::string_view ED_all = "\x1b[2J";
 // EL 0: erase from the cursor to the end of the line.

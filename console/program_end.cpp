@@ -5,12 +5,18 @@
 #include <string_view>
 #include <thread>
 
+#include "console/escape_sequences.h"
+
 namespace tally {
 
 namespace {
 
 constexpr std::string_view hit_any_key = "Hit any key to return to system";
 constexpr std::string_view break_text = "*Break*";
+constexpr std::string_view out_of_memory_text = "Out of memory";
+// Joined beforehand: memory has run out when it is written.
+constexpr std::string_view out_of_memory_line =
+    esc::Joined<esc::CRLF, out_of_memory_text, esc::CRLF>::text;
 
 // The pause before the "Hit any key" wait, so that a key still held from
 // the moment of the stop does not dismiss the message unread.
@@ -33,7 +39,7 @@ int finish_program(Console& console, const ProgramStop& stop) {
     if (on_screen)
       screen.plain_line_end();
     else
-      console.write_standard_output("\r\n");
+      console.write_standard_output(esc::CRLF);
   };
 
   switch (stop.kind) {
@@ -74,7 +80,7 @@ int run_program(Console& console, const std::function<void()>& body,
     return finish_program(console, stop);
   } catch (const std::bad_alloc&) {
     if (before_end) before_end();
-    console.write_standard_output("\r\nOut of memory\r\n");
+    console.write_standard_output(out_of_memory_line);
     console.restore_console();
     return out_of_memory_status;
   }

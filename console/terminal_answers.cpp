@@ -8,7 +8,7 @@ namespace tally {
 
 namespace {
 
-constexpr char escape = '\x1b';
+constexpr char escape = esc::CSI[0];
 constexpr std::size_t longest_answer = 4096;
 
 std::vector<int> numbers_of(std::string_view parameters) {
@@ -55,12 +55,12 @@ void AnswerFilter::note_csi_answer(char marker, std::string_view parameters, cha
 // forms no key sends: CSI ? ... c, CSI 4 ; ... t, CSI ? ... S.
 AnswerFilter::Match AnswerFilter::match_answer(std::string_view bytes, std::size_t& length) {
   if (bytes.size() < 2) return Match::incomplete;
-  if (bytes[1] == '_' || bytes[1] == 'P') {
+  if (bytes.starts_with(esc::APC) || bytes.starts_with(esc::DCS)) {
     const std::size_t end = bytes.find(esc::ST, 2);
     if (end == std::string_view::npos) return Match::incomplete;
     length = end + esc::ST.size();
     const std::string_view body = bytes.substr(2, end - 2);
-    if (bytes[1] == '_' && body.size() > 1 && body[0] == 'G') {
+    if (bytes.starts_with(esc::kitty_graphics) && body.size() > 1) {
       const std::size_t semicolon = body.find(';');
       const std::string_view keys = body.substr(1, semicolon == std::string_view::npos
                                                        ? std::string_view::npos
@@ -72,8 +72,8 @@ AnswerFilter::Match AnswerFilter::match_answer(std::string_view bytes, std::size
     }
     return Match::answer;
   }
-  if (bytes[1] != '[') return Match::not_an_answer;
-  std::size_t at = 2;
+  if (!bytes.starts_with(esc::CSI)) return Match::not_an_answer;
+  std::size_t at = esc::CSI.size();
   char marker = 0;
   if (at < bytes.size() && bytes[at] == '?') marker = bytes[at++];
   const std::size_t parameters_start = at;

@@ -46,9 +46,8 @@ SignalState signal_state;
 // Colours, line wrap, cursor shape and visibility back to normal, and the
 // cursor below the 25 rows, for a stop by signal: the normal restore's
 // parts, joined before any signal can need them.
-constexpr std::string_view cursor_below_screen = "\x1b[25;1H";
 constexpr std::string_view emergency_restore =
-    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, cursor_below_screen, esc::CRLF>::text;
+    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, esc::CUP_row_25, esc::CRLF>::text;
 // After a picture of the program's own: the terminal blank, cursor top-left.
 constexpr std::string_view blank_restore =
     esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;
@@ -350,6 +349,13 @@ TerminalDevice::~TerminalDevice() {
   restore();
   tone_.reset();
   if (own_screen_fd_) ::close(screen_fd_);
+  // restore() has given the signals their old actions: no handler writes
+  // to the wake pipe any more.
+  for (int& end : signal_state.wake_pipe) {
+    const int fd = end;
+    end = -1;
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 void TerminalDevice::take_terminal() {
@@ -443,10 +449,8 @@ TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms)
 }
 
 TerminalSize TerminalDevice::query_size() const {
-  winsize window{};
-  if (screen_fd_ >= 0 && ::ioctl(screen_fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 &&
-      window.ws_col > 0)
-    return {window.ws_row, window.ws_col};
+  const TerminalGeometry now = geometry();
+  if (now.rows > 0 && now.columns > 0) return {now.rows, now.columns};
   return {};
 }
 
@@ -457,18 +461,14 @@ void TerminalDevice::send(std::string_view bytes) {
 }
 
 void TerminalDevice::handle_signal_events() {
-  if (signal_state.resized) {
-    signal_state.resized = 0;
-    size_ = query_size();
-    presenter_.invalidate();
-    ++screen_generation_;
-  }
-  if (signal_state.resumed) {
-    signal_state.resumed = 0;
-    size_ = query_size();
-    presenter_.invalidate();
-    ++screen_generation_;
-  }
+  // A resize and a return from suspension alike: the size may be new and
+  // what the terminal shows is not known.
+  if (!signal_state.resized && !signal_state.resumed) return;
+  signal_state.resized = 0;
+  signal_state.resumed = 0;
+  size_ = query_size();
+  presenter_.invalidate();
+  ++screen_generation_;
 }
 
 void TerminalDevice::present(const TextScreen& screen) {
@@ -514,6 +514,8 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
   const bool read_keys = !ignore_input_ && (!input_is_terminal_ || signal_state.taken);
   pollfd watched[2] = {{read_keys ? STDIN_FILENO : -1, POLLIN, 0},
                        {signal_state.wake_pipe[0], POLLIN, 0}};
+  // Something to read on standard input, or its end.
+  constexpr short input_events = POLLIN | POLLHUP | POLLERR | POLLNVAL;
   for (;;) {
     const int ready = ::poll(watched, signal_state.wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) {
@@ -535,18 +537,17 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
       }
       // A resize or a return from suspension while waiting: repaint now.
       const bool shown_again = repaint_after_signal();
-      if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (!(watched[0].revents & input_events)) {
         if (timeout_ms < 0 && !shown_again) continue;
         return result;
       }
     }
-    if (watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    if (watched[0].revents & input_events) {
       char buffer[4096];
       const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (count > 0) {
         result.bytes.assign(buffer, static_cast<std::size_t>(count));
-        if (filter_answers_ && input_is_terminal_)
-          result.bytes = answers_.take_answers(result.bytes, false);
+        if (filter_answers_) result.bytes = answers_.take_answers(result.bytes, false);
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of the file or pipe; on a terminal, a hang-up.
         result.ended = true;
@@ -589,7 +590,6 @@ void TerminalDevice::restore() {
   // terminal again.
   signal_state.wanted = 0;
   const bool taken = signal_state.taken != 0;
-  signal_state.taken = 0;
   if (taken && screen_fd_ >= 0) {
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(restore_for(static_cast<int>(at_end_)));
@@ -598,9 +598,13 @@ void TerminalDevice::restore() {
     else
       send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
   }
-  const bool had_settings = signal_state.have_settings;
-  signal_state.have_settings = false;
-  if (had_settings && taken) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
+  // The terminal stays ours until its settings are back: a signal that ends
+  // the program while the last frame is still being written (a terminal
+  // slow to take it) then still gives them back.
+  if (taken && signal_state.have_settings)
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.original);
+  signal_state.have_settings = 0;
+  signal_state.taken = 0;
   signal_state.screen_fd = -1;
   for_each_fatal_signal([](int signal_number) {
     ::sigaction(signal_number, &inherited_actions[signal_number], nullptr);

@@ -106,7 +106,7 @@ class TerminalDevice : public ConsoleDevice {
   bool own_picture_ = false;
   ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
   AnswerFilter answers_;
-  bool filter_answers_ = false;  // queries were sent: late answers may still come
+  bool filter_answers_ = false;  // queries went to the key terminal: late answers may still come
   std::string keys_read_early_;  // typed while a query waited for its answers
   std::uint64_t screen_generation_ = 0;
   bool output_is_terminal_ = false;

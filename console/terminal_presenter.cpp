@@ -117,6 +117,12 @@ bool looks_same(const Cell& shown, const Cell& wanted) {
   return shown == wanted;
 }
 
+// The terminal column of the text cursor: past the last column (after a
+// write there) it stands on the last.
+int cursor_column_shown(const TextScreen& screen) {
+  return std::min(screen.cursor_column(), screen_columns);
+}
+
 int decimal_digits(int value) {
   int digits = 1;
   while (value >= 10) {
@@ -124,21 +130,6 @@ int decimal_digits(int value) {
     ++digits;
   }
   return digits;
-}
-
-// The background most of the screen's blanks have: what a whole-screen erase
-// paints, so that the fewest cells are left to send.
-int main_background(const TextScreen& screen, int first_row, int last_row) {
-  std::array<int, pc_colour_count> count{};
-  for (int row = first_row; row <= last_row; ++row)
-    for (int column = 1; column <= screen_columns; ++column) {
-      const Cell& cell = screen.cell(row, column);
-      if (blank(cell) && !cell.blink) ++count[cell.background];
-    }
-  int best = screen.cell(first_row, 1).background;
-  for (int colour = 0; colour < pc_colour_count; ++colour)
-    if (count[colour] > count[best]) best = colour;
-  return best;
 }
 
 // Where the terminal shows the screen: its first row shows screen row
@@ -149,6 +140,27 @@ struct View {
   int terminal_columns = screen_columns;
   int terminal_rows = screen_rows;
 };
+
+// The view of a terminal of this size whose first row shows first_row.
+View view_of(int first_row, TerminalSize size) {
+  return {first_row - 1, std::min(size.rows, screen_rows), size.columns, size.rows};
+}
+
+// The background most of the screen's blanks have: what a whole-screen erase
+// paints, so that the fewest cells are left to send.
+int main_background(const TextScreen& screen, View view) {
+  const int first_row = view.shift + 1;
+  std::array<int, pc_colour_count> count{};
+  for (int row = first_row; row <= view.shift + view.rows; ++row)
+    for (int column = 1; column <= screen_columns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      if (blank(cell) && !cell.blink) ++count[cell.background];
+    }
+  int best = screen.cell(first_row, 1).background;
+  for (int colour = 0; colour < pc_colour_count; ++colour)
+    if (count[colour] > count[best]) best = colour;
+  return best;
+}
 
 // Brings one TerminalPicture up to date with the model, appending the bytes
 // that do it on the terminal. Rows are the terminal's.
@@ -539,7 +551,7 @@ void TerminalPresenter::scroll_view(std::string& out, TerminalPicture& picture, 
 
 std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSize size,
                                            bool cursor_shown) {
-  if (!(size == rendered_size_)) valid_ = false;
+  if (size != rendered_size_) valid_ = false;
   if (!size.shows_screen()) {
     if (valid_ && notice_shown_) return {};
     return render_notice(size);
@@ -560,7 +572,7 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
   rendered_revision_ = screen.revision();
   rendered_size_ = size;
 
-  const int terminal_rows = std::min(size.rows, screen_rows);
+  const View view = view_of(first_row, size);
   const bool full = !valid_;
   if (full) {
     // No line wrap: a cell written in the last column must not move the
@@ -570,17 +582,14 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     first_row_ = first_row;
     out += esc::DECAWM_off;
     TerminalPicture fresh;
-    Painter painter(out, fresh, screen, true_colour_,
-                    {first_row_ - 1, terminal_rows, size.columns, size.rows});
-    painter.erase_display(main_background(screen, first_row_, first_row_ + terminal_rows - 1),
-                          true);
+    Painter painter(out, fresh, screen, true_colour_, view);
+    painter.erase_display(main_background(screen, view), true);
     painter.paint_changes();
     shown_ = fresh;
   } else {
     TerminalPicture updated = shown_;
     const TerminalPicture before = shown_;
     if (first_row != first_row_) scroll_view(out, updated, first_row, size);
-    const View view{first_row_ - 1, terminal_rows, size.columns, size.rows};
     Painter(out, updated, screen, true_colour_, view).paint_changes();
     // A change of most of the screen can cost less as an erase of the
     // whole display and a paint of what is not blank.
@@ -589,8 +598,7 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
       std::string repaint;
       TerminalPicture fresh = before;
       Painter painter(repaint, fresh, screen, true_colour_, view);
-      painter.erase_display(main_background(screen, first_row_, first_row_ + terminal_rows - 1),
-                            false);
+      painter.erase_display(main_background(screen, view), false);
       painter.paint_changes();
       if (repaint.size() < out.size()) {
         out.swap(repaint);
@@ -608,11 +616,11 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     out.insert(0, esc::DECTCEM_hide);
     cursor_state_ = 0;
   }
-  render_cursor(out, screen, size.columns);
+  render_cursor(out, screen);
   return out;
 }
 
-void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen, int columns) {
+void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen) {
   if (!screen.cursor_visible()) {
     if (cursor_state_ != 0) {
       out += esc::DECTCEM_hide;
@@ -621,25 +629,18 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
     return;
   }
   const int row = screen.cursor_row() - first_row_ + 1;
-  const int column = screen.cursor_column() > screen_columns ? screen_columns
-                                                             : screen.cursor_column();
+  const int column = cursor_column_shown(screen);
   const int state = screen.cursor_shape() == CursorShape::underline ? 1 : 2;
-  if (state == cursor_state_ && row == cursor_row_ && column == cursor_column_ &&
-      shown_.row == row && shown_.column == column)
-    return;
+  if (state == cursor_state_ && shown_.row == row && shown_.column == column) return;
   if (state != cursor_state_) {
     if (cursor_state_ > 0) out += esc::DECTCEM_hide;
     // Steady underline for overwrite, steady block for insert.
     out += state == 1 ? esc::DECSCUSR_steady_underline : esc::DECSCUSR_steady_block;
   }
-  const int terminal_rows = std::min(rendered_size_.rows, screen_rows);
-  Painter(out, shown_, screen, true_colour_,
-          {first_row_ - 1, terminal_rows, columns, rendered_size_.rows})
+  Painter(out, shown_, screen, true_colour_, view_of(first_row_, rendered_size_))
       .move_to(row, column);
   if (state != cursor_state_ || cursor_state_ <= 0) out += esc::DECTCEM_show;
   cursor_state_ = state;
-  cursor_row_ = row;
-  cursor_column_ = column;
 }
 
 std::string TerminalPresenter::restore_sequence(const TextScreen& screen, TerminalSize size) {
@@ -650,9 +651,7 @@ std::string TerminalPresenter::restore_sequence(const TextScreen& screen, Termin
     // The shell's next line goes below the notice, not onto it.
     out += esc::CRLF;
   } else {
-    const int column = screen.cursor_column() > screen_columns ? screen_columns
-                                                               : screen.cursor_column();
-    esc::CUP(out, screen.cursor_row() - first_row_ + 1, column);
+    esc::CUP(out, screen.cursor_row() - first_row_ + 1, cursor_column_shown(screen));
   }
   out += esc::DECTCEM_show;
   return out;

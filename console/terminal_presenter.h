@@ -84,7 +84,7 @@ class TerminalPresenter {
   std::string restore_sequence(const TextScreen& screen, TerminalSize size);
 
  private:
-  void render_cursor(std::string& out, const TextScreen& screen, int columns);
+  void render_cursor(std::string& out, const TextScreen& screen);
   std::string render_view(const TextScreen& screen, TerminalSize size, bool cursor_shown);
   // Moves the terminal's picture to show the screen from first_row, with the
   // terminal's own scrolling; the copy of what it shows moves with it.
@@ -103,8 +103,6 @@ class TerminalPresenter {
   int first_row_ = 1;
   TerminalPicture shown_;
   int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 underline, 2 half block
-  int cursor_row_ = 0;
-  int cursor_column_ = 0;
 };
 
 // The notice shown instead of the screen on a terminal that is too small:

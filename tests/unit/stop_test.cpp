@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "console/console.h"
 #include "console/memory_device.h"
 #include "console/pc_colours.h"
@@ -149,6 +151,21 @@ TEST_F(FinishProgram, OrderlyEndWritesNothing) {
   EXPECT_EQ(console.screen().row_text(24), Text(80, ' '));
   EXPECT_EQ(console.screen().cursor_row(), 24);
   EXPECT_EQ(device.standard_output(), "");
+  EXPECT_EQ(device.restores(), 1);
+}
+
+// Memory running out ends the program with its own status: the line on
+// standard output, in the line form of the stop lines, after before_end.
+TEST(RunProgram, OutOfMemoryWritesItsLineAndGivesTheTerminalBack) {
+  MemoryDevice device(false, false);
+  Console console(device, "TM4     ");
+  int restores_before_end = -1;
+  const int status = run_program(
+      console, [] { throw std::bad_alloc(); },
+      [&] { restores_before_end = device.restores(); });
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(device.standard_output(), "\r\nOut of memory\r\n");
+  EXPECT_EQ(restores_before_end, 0) << "before_end runs before the terminal is given back";
   EXPECT_EQ(device.restores(), 1);
 }
 

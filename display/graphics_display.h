@@ -1,6 +1,7 @@
 // Where raysweep's graphics screen is shown: the seam between the wipe loop
-// and the platform. The window presenter is the real one; tests put a
-// recorder in its place.
+// and the platform. The window presenter and the terminal picture are the
+// real ones (SurfaceChoice picks one of them); tests put a recorder in their
+// place.
 #pragma once
 
 #include <cstdint>

@@ -74,7 +74,6 @@ bool clip_to_screen(Point& a, Point& b) {
 void GraphicsScreen::open() {
   pixels_.fill(0);
   open_ = true;
-  ++revision_;
 }
 
 void GraphicsScreen::draw_line(float x1, float y1, float x2, float y2, std::int16_t colour,
@@ -89,7 +88,6 @@ void GraphicsScreen::draw_line(float x1, float y1, float x2, float y2, std::int1
   // Nearest integer, ties to even (the default rounding mode).
   Point a{std::nearbyint(static_cast<double>(x1)), std::nearbyint(static_cast<double>(y1))};
   Point b{std::nearbyint(static_cast<double>(x2)), std::nearbyint(static_cast<double>(y2))};
-  ++revision_;
   if (!clip_to_screen(a, b)) return;
   plot_line(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
             static_cast<int>(b.y), drawn_colour);

@@ -1,6 +1,6 @@
 // GraphicsScreen: raysweep's 640 x 200, 16-colour pixel screen. A plain
-// model of colour indexes; the window presenter shows it, the model itself
-// knows nothing of how.
+// model of colour indexes; the window or the terminal picture shows it, the
+// model itself knows nothing of how.
 #pragma once
 
 #include <array>
@@ -38,10 +38,6 @@ class GraphicsScreen {
   const Pixels& pixels() const { return pixels_; }
   int border_colour() const { return 0; }
 
-  // Grows with every line drawn (even one that clipping removes): the
-  // presenter compares it to tell whether there is anything new to show.
-  std::uint64_t revision() const { return revision_; }
-
  private:
   static std::size_t index(int x, int y) {
     return static_cast<std::size_t>(y) * graphics_width + static_cast<std::size_t>(x);
@@ -50,7 +46,6 @@ class GraphicsScreen {
 
   Pixels pixels_{};
   bool open_ = false;
-  std::uint64_t revision_ = 0;
 };
 
 }  // namespace tally

@@ -4,14 +4,6 @@
 
 namespace tally {
 
-namespace {
-
-// The picture keeps the 4:3 shape of the monitor the screen was made for.
-constexpr int picture_aspect_width = 4;
-constexpr int picture_aspect_height = 3;
-
-}  // namespace
-
 PixelArea joined(const PixelArea& a, const PixelArea& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;

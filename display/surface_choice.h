@@ -21,8 +21,6 @@ class SurfaceChoice : public GraphicsDisplay {
   bool open() override;
   void line_drawn(const GraphicsScreen& screen, const LineDrawn& line) override;
 
-  bool in_window() const { return chosen_ == &window_; }
-
  private:
   TerminalDevice& device_;
   WindowPresenter& window_;

@@ -16,7 +16,13 @@ class SweepPace {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit SweepPace(Clock::duration frame_interval = std::chrono::seconds(1) / 60)
+  // One refresh of a 60 Hz display: the pace where the display tells none.
+  // (In nanoseconds before the division: a second divided in whole seconds
+  // would be none at all.)
+  static constexpr Clock::duration usual_frame_interval =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(std::chrono::seconds(1)) / 60);
+
+  explicit SweepPace(Clock::duration frame_interval = usual_frame_interval)
       : frame_interval_(frame_interval) {}
 
   // After each line: when to show the frame that holds it, or nothing while

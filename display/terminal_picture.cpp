@@ -14,8 +14,6 @@ namespace tally {
 
 namespace {
 
-// About one frame per display refresh, as in the window.
-constexpr auto frame_interval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 60;
 // Answers to the start-up queries: every terminal answers DA1 at once, so
 // this only matters for one that does not.
 constexpr int query_timeout_ms = 100;
@@ -83,15 +81,6 @@ TerminalGraphics choose_terminal_graphics(const TerminalAnswers& answers) {
   return TerminalGraphics::cells;
 }
 
-const char* terminal_graphics_name(TerminalGraphics graphics) {
-  switch (graphics) {
-    case TerminalGraphics::kitty: return "kitty";
-    case TerminalGraphics::sixel: return "sixel";
-    case TerminalGraphics::cells: return "cells";
-  }
-  return "cells";
-}
-
 PixelArea fit_picture(int width, int height, int unit_width, int unit_height) {
   // In real pixels, then back to units.
   const PixelArea real = picture_place(width * unit_width, height * unit_height);
@@ -110,9 +99,7 @@ PictureScaler::PictureScaler(PixelArea picture, int canvas_width, int canvas_hei
     for (int at = 0; at < size; ++at) {
       const int canvas = start + at;
       if (canvas < 0 || canvas >= canvas_size) continue;
-      // The model pixel under the centre of this unit.
-      source[static_cast<std::size_t>(canvas)] =
-          static_cast<int>((2L * at + 1) * source_size / (2L * size));
+      source[static_cast<std::size_t>(canvas)] = source_under(at, size, source_size);
     }
     return source;
   };
@@ -351,7 +338,7 @@ void CellPainter::paint(const std::vector<std::uint8_t>& colours, int first_row,
 }
 
 TerminalGraphicsPresenter::TerminalGraphicsPresenter(TerminalDevice& device)
-    : device_(device), pace_(std::chrono::duration_cast<SweepPace::Clock::duration>(frame_interval)) {}
+    : device_(device) {}
 
 bool TerminalGraphicsPresenter::open() {
   if (!device_.has_screen_terminal()) return false;
@@ -492,7 +479,6 @@ void TerminalGraphicsPresenter::draw_frame(const GraphicsScreen& screen) {
     device_.send_raw(out);
     shown_ = screen.pixels();
     everything_stale_ = false;
-    ++frames_shown_;
     return;
   }
   // The model's rows and columns that changed since the last frame.
@@ -530,7 +516,6 @@ void TerminalGraphicsPresenter::draw_frame(const GraphicsScreen& screen) {
     draw_area(screen, changed, out);
   }
   device_.send_raw(out);
-  ++frames_shown_;
 }
 
 void TerminalGraphicsPresenter::line_drawn(const GraphicsScreen& screen, const LineDrawn& line) {

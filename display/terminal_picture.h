@@ -26,7 +26,6 @@ enum class TerminalGraphics { kitty, sixel, cells };
 
 // The best way the terminal's answers allow.
 TerminalGraphics choose_terminal_graphics(const TerminalAnswers& answers);
-const char* terminal_graphics_name(TerminalGraphics graphics);
 
 // The largest 4:3 picture in a canvas of width x height units, centred. A
 // unit is unit_width x unit_height real pixels (a half cell is about as wide
@@ -103,9 +102,6 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   bool open() override;
   void line_drawn(const GraphicsScreen& screen, const LineDrawn& line) override;
 
-  TerminalGraphics graphics() const { return graphics_; }
-  std::uint64_t frames_shown() const { return frames_shown_; }
-
  private:
   void lay_out();
   void draw_frame(const GraphicsScreen& screen);
@@ -115,7 +111,7 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
 
   TerminalDevice& device_;
   TerminalGraphics graphics_ = TerminalGraphics::cells;
-  SweepPace pace_;
+  SweepPace pace_;  // at the usual 60 frames a second: a terminal tells no refresh rate
   TerminalGeometry geometry_;
   int reported_width_ = 0;  // the terminal's own report of its pixels
   int reported_height_ = 0;
@@ -136,7 +132,6 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   std::vector<std::uint32_t> kitty_images_;
   std::uint32_t next_kitty_id_ = 1;
   int next_z_index_ = 1;
-  std::uint64_t frames_shown_ = 0;
 };
 
 }  // namespace tally

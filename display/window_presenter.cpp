@@ -8,7 +8,6 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/stop.h"
@@ -26,11 +25,6 @@ namespace {
 constexpr char window_title[] = "raysweep";
 constexpr int largest_window_width = 1280;
 constexpr int largest_window_height = 960;
-// The picture keeps the 4:3 shape of the monitor the screen was made for.
-constexpr int picture_aspect_width = 4;
-constexpr int picture_aspect_height = 3;
-constexpr int fallback_refresh_hz = 60;
-
 
 // Keys of the window that are not letters or digits: a character code, or
 // the PC scan code of an extended key (code 0 first).
@@ -138,8 +132,7 @@ int first_showing(const std::vector<int>& sources, int coordinate) {
 std::vector<int> sources_along(int length, int screen_length) {
   std::vector<int> sources(static_cast<std::size_t>(std::max(length, 0)));
   for (std::size_t i = 0; i < sources.size(); ++i)
-    sources[i] = static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * screen_length /
-                                  (2 * static_cast<std::int64_t>(length)));
+    sources[i] = source_under(static_cast<int>(i), length, screen_length);
   return sources;
 }
 
@@ -329,13 +322,15 @@ bool WindowPresenter::open() {
     return false;
   }
 
-  int refresh_hz = fallback_refresh_hz;
+  // One frame per refresh of the window's display, when it tells its rate.
+  Clock::duration frame_interval = SweepPace::usual_frame_interval;
   SDL_DisplayMode mode{};
   const int display_index = SDL_GetWindowDisplayIndex(window_);
   if (display_index >= 0 && SDL_GetCurrentDisplayMode(display_index, &mode) == 0 &&
       mode.refresh_rate > 0)
-    refresh_hz = mode.refresh_rate;
-  pace_ = SweepPace(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refresh_hz);
+    frame_interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / mode.refresh_rate;
+  pace_ = SweepPace(frame_interval);
 
   // The all-black screen is up before the first line.
   if (renderer_ != nullptr) {

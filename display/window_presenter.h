@@ -20,8 +20,8 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "display/graphics_display.h"
-#include "display/sweep_pace.h"
 #include "display/picture_area.h"
+#include "display/sweep_pace.h"
 
 struct SDL_Window;
 struct SDL_Surface;

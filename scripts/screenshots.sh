@@ -6,7 +6,7 @@
 # read as keys when it is not a terminal; the screen is still the terminal.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh screenshots
+scripts/setup.sh
 scripts/build.sh tm4 raysweep
 
 work=$(mktemp -d)

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need, when missing;
-# with "package" also those that making the Debian package needs, with
-# "screenshots" those that making the README's screenshots needs.
-#   setup.sh [package] [screenshots]
+# Installs the Debian packages that building, testing and making the README's
+# screenshots need, when missing; with "package" also those that making the
+# Debian package needs.
+#   setup.sh [package]
 set -eu
 
 packages="g++ cmake ninja-build pkg-config git \
@@ -13,8 +13,7 @@ packages="g++ cmake ninja-build pkg-config git \
 for extra in "$@"; do
   case "$extra" in
     package) packages="$packages dpkg-dev lintian" ;;
-    screenshots) packages="$packages xterm xdotool imagemagick x11-utils" ;;
-    *) echo "setup: unknown group '$extra' (package, screenshots)" >&2; exit 2 ;;
+    *) echo "setup: unknown group '$extra' (package)" >&2; exit 2 ;;
   esac
 done
 

@@ -13,10 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The ANSI colour a terminal must show for each PC colour number: PC puts
-// blue at 1 and red at 4, ANSI the other way round; 8-15 are the bright set.
-constexpr int ansi_for_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 struct Probe : ::testing::Test {
   PtyTerminal terminal;
   termios before{};

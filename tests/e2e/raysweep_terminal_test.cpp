@@ -23,8 +23,6 @@ constexpr Pixel palette[16] = {
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
-// A terminal's 16 colours show the PC's in the ANSI order.
-constexpr int ansi_of_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // Colour number of a shown colour: exact for cells and kitty, within the
 // whole percents of sixel; -1 for anything else.
@@ -44,7 +42,7 @@ int pc_colour_of_cell_colour(int terminal_colour) {
     return pc_colour_of({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}, 0);
   }
   for (int n = 0; n < 16; ++n)
-    if (ansi_of_pc[n] == terminal_colour) return n;
+    if (ansi_for_pc[n] == terminal_colour) return n;
   return -1;
 }
 

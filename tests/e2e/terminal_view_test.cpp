@@ -13,9 +13,6 @@
 namespace tally::e2e {
 namespace {
 
-// The ANSI colour a terminal shows for each PC colour number.
-constexpr int ansi_for_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 // A screen with something on every row but 25, in several colours.
 TextScreen busy_screen() {
   TextScreen screen;

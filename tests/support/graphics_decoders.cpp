@@ -120,7 +120,8 @@ void PictureTerminal::sixel(std::string_view body) {
   ++sixel_images_;
   const std::size_t q = body.find('q');
   if (q == std::string_view::npos) return;
-  const bool transparent = numbers(body.substr(0, q)).size() > 1 && numbers(body.substr(0, q))[1] == 1;
+  const std::vector<long> introducer = numbers(body.substr(0, q));
+  const bool transparent = introducer.size() > 1 && introducer[1] == 1;
   std::map<long, Pixel> registers;
   Pixel colour{0, 0, 0};
   const int origin_x = column_ * cell_width_;
@@ -132,6 +133,12 @@ void PictureTerminal::sixel(std::string_view body) {
     const int cx = origin_x + px, cy = origin_y + py;
     if (cx < 0 || cy < 0 || cx >= width() || cy >= height()) return;
     if (set) erased_[static_cast<std::size_t>(cy * width() + cx)] = colour;
+  };
+  // A sixel (six pixels down, one bit each) count times along the band.
+  auto put_sixels = [&](int bits, long count) {
+    for (long n = 0; n < count; ++n, ++x)
+      for (int b = 0; b < 6; ++b)
+        if (bits & (1 << b)) plot(x, band * 6 + b, true);
   };
   std::size_t at = q + 1;
   while (at < body.size()) {
@@ -151,10 +158,7 @@ void PictureTerminal::sixel(std::string_view body) {
           registers[values[0]] = {from_percent(values[2]), from_percent(values[3]), from_percent(values[4])};
         colour = registers.count(values[0]) ? registers[values[0]] : Pixel{0, 0, 0};
       } else if (c == '!' && end < body.size()) {
-        const int bits = body[end] - 63;
-        for (long n = 0; n < values[0]; ++n, ++x)
-          for (int b = 0; b < 6; ++b)
-            if (bits & (1 << b)) plot(x, band * 6 + b, true);
+        put_sixels(body[end] - 63, values[0]);
         ++end;
       }
       at = end;
@@ -165,10 +169,7 @@ void PictureTerminal::sixel(std::string_view body) {
       x = 0;
       ++band;
     } else if (c >= 63 && c <= 126) {
-      const int bits = c - 63;
-      for (int b = 0; b < 6; ++b)
-        if (bits & (1 << b)) plot(x, band * 6 + b, true);
-      ++x;
+      put_sixels(c - 63, 1);
     }
     ++at;
   }

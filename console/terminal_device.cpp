@@ -380,10 +380,14 @@ void TerminalDevice::ignore_character_device_input() {
     ignore_input_ = true;
 }
 
+void TerminalDevice::end_signals_as(ScreenAtEnd at_end) {
+  signal_state.at_end = static_cast<sig_atomic_t>(at_end);
+}
+
 void TerminalDevice::show_own_picture(ScreenAtEnd at_end) {
   own_picture_ = true;
   at_end_ = at_end;
-  signal_state.at_end = static_cast<sig_atomic_t>(at_end);
+  end_signals_as(at_end);
 }
 
 void TerminalDevice::send_raw(std::string_view bytes) {

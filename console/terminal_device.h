@@ -74,6 +74,11 @@ class TerminalDevice : public ConsoleDevice {
   // screen is no longer presented, and every way out leaves the terminal as
   // at_end says.
   void show_own_picture(ScreenAtEnd at_end);
+  // The text screen stays presented, but a stop by signal leaves the terminal
+  // as at_end says instead of below the 25 rows: for a program whose text
+  // screen stays blank while its picture is elsewhere (raysweep's window),
+  // so that a signal ends it as its own end does.
+  void end_signals_as(ScreenAtEnd at_end);
   // Bytes for the screen terminal, at once, through the device's one writer.
   void send_raw(std::string_view bytes);
   // Sends the queries and reads the answers for at most timeout_ms, or until

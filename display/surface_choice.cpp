@@ -14,6 +14,9 @@ bool SurfaceChoice::open() {
     // shell's). Started from a desktop entry, /dev/null is no keyboard.
     device_.ignore_character_device_input();
     device_.take_terminal_in_foreground();
+    // The text screen stays blank with the cursor at the top-left; a signal
+    // leaves it so too, as the space bar does.
+    device_.end_signals_as(ScreenAtEnd::blank);
     return true;
   }
   if (terminal_.open()) {

@@ -668,6 +668,37 @@ bool space_in_window_ends_it(const std::string& display, const std::function<boo
   return false;
 }
 
+// A signal that ends raysweep while it sweeps in its window leaves the
+// terminal as the space bar does: blank, the cursor shown at row 1, column 1,
+// the settings as before; the program is ended by that signal.
+TEST(RaysweepFromATerminal, ASignalLeavesTheTerminalAsTheSpaceBarDoes) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    PtyTerminal terminal;
+    const termios before = terminal.settings();
+    SpawnOptions options;
+    options.extra_environment = {"DISPLAY=" + server.display()};
+    terminal.spawn(RAYSWEEP_PATH, options);
+    const auto deadline = Clock::now() + 15s;
+    while (Clock::now() < deadline && raysweep_window_id(server.display()).empty())
+      terminal.pump(100ms);
+    ASSERT_FALSE(raysweep_window_id(server.display()).empty()) << signal_number << ": no window";
+    ASSERT_TRUE(terminal.wait_until([&] { return !terminal.cursor_visible(); })) << signal_number;
+
+    ASSERT_EQ(::kill(terminal.child_pid(), signal_number), 0) << signal_number;
+    EXPECT_EQ(terminal.wait_exit(5000ms), 128 + signal_number) << signal_number;
+    terminal.pump();
+    EXPECT_TRUE(same_settings(terminal.settings(), before)) << signal_number;
+    EXPECT_TRUE(terminal.cursor_visible()) << signal_number;
+    EXPECT_EQ(terminal.cursor_row(), 1) << signal_number;
+    EXPECT_EQ(terminal.cursor_column(), 1) << signal_number;
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(terminal.row_text(row), std::string(80, ' ')) << signal_number << ", row " << row;
+  }
+}
+
 // Started from a desktop entry: standard input /dev/null, no terminal.
 TEST(RaysweepFromADesktopEntry, RunsInItsWindowUntilTheSpaceBar) {
   if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";

@@ -8,7 +8,7 @@ set -eu
 packages="g++ cmake ninja-build pkg-config git \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libx11-dev libvterm-dev zlib1g-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox \
-  xterm imagemagick \
+  xterm imagemagick fonts-dejavu-core \
   mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux"
 for extra in "$@"; do
   case "$extra" in

@@ -589,24 +589,31 @@ TEST(RaysweepFromATerminal, SpaceInTheTerminalEndsItAndLeavesItBlank) {
   EXPECT_EQ(terminal.row_text(1), std::string(80, ' '));
 }
 
-// The X server going away under the window (killed, or the window killed
-// with xkill) ends the program as closing the window does: in order, exit
-// status 0, the terminal given back blank with the cursor shown at row 1,
-// column 1, its settings as before and line wrap on again.
-TEST(RaysweepFromATerminal, LosingTheXServerEndsItInOrder) {
+// However the window's run ends from outside, the terminal is left as the
+// space bar leaves it: blank, the cursor shown at row 1, column 1, its
+// settings as before and line wrap on again. The X server going away (killed,
+// or the window killed with xkill) ends the program in order, exit status 0,
+// as closing the window does; a signal ends it by that signal.
+TEST(RaysweepFromATerminal, EndedFromOutsideItGivesTheTerminalBack) {
   if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
   ASSERT_EQ(::access("/usr/bin/xkill", X_OK), 0) << "xkill (x11-utils) is needed";
   const struct {
     const char* name;
-    std::function<void(XvfbServer&)> take_away;
+    std::function<void(XvfbServer&, PtyTerminal&)> take_away;
+    int status;
   } cases[] = {
-      {"the X server killed", [](XvfbServer& server) { server.kill(); }},
+      {"the X server killed", [](XvfbServer& server, PtyTerminal&) { server.kill(); }, 0},
       {"the window killed with xkill",
-       [](XvfbServer& server) {
+       [](XvfbServer& server, PtyTerminal&) {
          const std::string id = raysweep_window_id(server.display());
          ASSERT_FALSE(id.empty()) << "no window to kill";
          ASSERT_TRUE(run_x_client({"/usr/bin/xkill", "-id", id}, server.display()));
-       }},
+       },
+       0},
+      {"SIGTERM", [](XvfbServer&, PtyTerminal& terminal) { ::kill(terminal.child_pid(), SIGTERM); },
+       128 + SIGTERM},
+      {"SIGHUP", [](XvfbServer&, PtyTerminal& terminal) { ::kill(terminal.child_pid(), SIGHUP); },
+       128 + SIGHUP},
   };
   for (const auto& c : cases) {
     XvfbServer server;
@@ -623,14 +630,15 @@ TEST(RaysweepFromATerminal, LosingTheXServerEndsItInOrder) {
     ASSERT_FALSE(raysweep_window_id(server.display()).empty()) << c.name << ": no window";
     ASSERT_TRUE(terminal.wait_until([&] { return !terminal.cursor_visible(); })) << c.name;
 
-    c.take_away(server);
-    EXPECT_EQ(terminal.wait_exit(5000ms), 0) << c.name;
+    c.take_away(server, terminal);
+    EXPECT_EQ(terminal.wait_exit(5000ms), c.status) << c.name;
     terminal.pump();
     EXPECT_TRUE(same_settings(terminal.settings(), before)) << c.name;
     EXPECT_TRUE(terminal.cursor_visible()) << c.name;
     EXPECT_EQ(terminal.cursor_row(), 1) << c.name;
     EXPECT_EQ(terminal.cursor_column(), 1) << c.name;
-    EXPECT_EQ(terminal.row_text(1), std::string(80, ' ')) << c.name;
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(terminal.row_text(row), std::string(80, ' ')) << c.name << ", row " << row;
     // With line wrap on, text past the last column goes on in the next row.
     terminal.scribble(std::string(85, 'w'));
     EXPECT_EQ(terminal.row_text(2, 1, 5), "wwwww") << c.name << ": line wrap is still off";
@@ -666,37 +674,6 @@ bool space_in_window_ends_it(const std::string& display, const std::function<boo
     }
   }
   return false;
-}
-
-// A signal that ends raysweep while it sweeps in its window leaves the
-// terminal as the space bar does: blank, the cursor shown at row 1, column 1,
-// the settings as before; the program is ended by that signal.
-TEST(RaysweepFromATerminal, ASignalLeavesTheTerminalAsTheSpaceBarDoes) {
-  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-  for (const int signal_number : {SIGTERM, SIGHUP}) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    PtyTerminal terminal;
-    const termios before = terminal.settings();
-    SpawnOptions options;
-    options.extra_environment = {"DISPLAY=" + server.display()};
-    terminal.spawn(RAYSWEEP_PATH, options);
-    const auto deadline = Clock::now() + 15s;
-    while (Clock::now() < deadline && raysweep_window_id(server.display()).empty())
-      terminal.pump(100ms);
-    ASSERT_FALSE(raysweep_window_id(server.display()).empty()) << signal_number << ": no window";
-    ASSERT_TRUE(terminal.wait_until([&] { return !terminal.cursor_visible(); })) << signal_number;
-
-    ASSERT_EQ(::kill(terminal.child_pid(), signal_number), 0) << signal_number;
-    EXPECT_EQ(terminal.wait_exit(5000ms), 128 + signal_number) << signal_number;
-    terminal.pump();
-    EXPECT_TRUE(same_settings(terminal.settings(), before)) << signal_number;
-    EXPECT_TRUE(terminal.cursor_visible()) << signal_number;
-    EXPECT_EQ(terminal.cursor_row(), 1) << signal_number;
-    EXPECT_EQ(terminal.cursor_column(), 1) << signal_number;
-    for (int row = 1; row <= 25; ++row)
-      EXPECT_EQ(terminal.row_text(row), std::string(80, ' ')) << signal_number << ", row " << row;
-  }
 }
 
 // Started from a desktop entry: standard input /dev/null, no terminal.

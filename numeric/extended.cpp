@@ -23,6 +23,7 @@ bool is_infinite(Extended v) {
 bool is_zero(Extended v) { return v.biased_exponent() == 0 && v.significand() == 0; }
 
 Unpacked unpack(Extended v) {
+  if (v.significand() == 0) return {v.negative(), 0, 0};
   // A denormal has the exponent of the smallest normal and no integer bit.
   const int biased = v.biased_exponent() == 0 ? 1 : v.biased_exponent();
   const int leading_zeros = std::countl_zero(v.significand());

@@ -288,7 +288,7 @@ Reduced reduce(Extended v) {
 }
 
 // Below this magnitude the quarter turns are counted exactly.
-bool reducible(Extended v) { return unpack(v).exponent < 64; }
+bool reducible(Extended v) { return is_zero(v) || unpack(v).exponent < 64; }
 
 }  // namespace
 

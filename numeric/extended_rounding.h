@@ -23,7 +23,7 @@ struct Unpacked {
 bool is_nan(Extended v);
 bool is_infinite(Extended v);
 bool is_zero(Extended v);
-// For finite nonzero values only.
+// For finite nonzero values (a zero gives a zero significand).
 Unpacked unpack(Extended v);
 
 // magnitude x 2^scale rounded to nearest, ties to even, to the extended

@@ -140,8 +140,40 @@ bool query_answered(const TerminalAnswers& answers) {
   return false;
 }
 
+struct Deflater::Stream {
+  z_stream stream{};
+  bool ready = false;
+};
+
+Deflater::Deflater() : stream_(std::make_unique<Stream>()) {
+  // Level 4 and up find the long runs of one colour at a quarter of the
+  // bytes level 1 takes, and filtered is the fastest of them here.
+  stream_->ready = deflateInit2(&stream_->stream, 4, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
+}
+
+Deflater::~Deflater() {
+  if (stream_->ready) deflateEnd(&stream_->stream);
+}
+
+void Deflater::pack(const unsigned char* data, std::size_t length, bool finish,
+                    const std::function<void(const unsigned char*, std::size_t)>& packed) {
+  if (!stream_->ready) return;
+  z_stream& stream = stream_->stream;
+  std::array<unsigned char, 16384> buffer{};
+  stream.next_in = const_cast<unsigned char*>(data);
+  stream.avail_in = static_cast<uInt>(length);
+  const int flush = finish ? Z_FINISH : Z_NO_FLUSH;
+  do {
+    stream.next_out = buffer.data();
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    deflate(&stream, flush);
+    packed(buffer.data(), buffer.size() - stream.avail_out);
+  } while (stream.avail_out == 0);
+  if (finish) deflateReset(&stream);
+}
+
 void append_image(std::string& out, int width, int height, const Placement& placement, int z_index,
-                  const std::function<void(int y, std::uint8_t* row)>& row_at) {
+                  const std::function<void(int y, std::uint8_t* row)>& row_at, Deflater& deflater) {
   std::string keys = "a=T,f=24,o=z,q=2,C=1";
   append_key(keys, 's', width);
   append_key(keys, 'v', height);
@@ -151,19 +183,9 @@ void append_image(std::string& out, int width, int height, const Placement& plac
   esc::CUP(out, placement.row + 1, placement.column + 1);
   ChunkWriter chunks(out, std::move(keys));
 
-  z_stream stream{};
-  if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) return;
   std::vector<std::uint8_t> colours(static_cast<std::size_t>(width));
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * 3);
-  std::array<unsigned char, 16384> packed{};
-  auto pump = [&](int flush) {
-    do {
-      stream.next_out = packed.data();
-      stream.avail_out = static_cast<uInt>(packed.size());
-      deflate(&stream, flush);
-      chunks.add(packed.data(), packed.size() - stream.avail_out);
-    } while (stream.avail_out == 0);
-  };
+  const auto add = [&](const unsigned char* data, std::size_t length) { chunks.add(data, length); };
   for (int y = 0; y < height; ++y) {
     row_at(y, colours.data());
     for (std::size_t x = 0; x < colours.size(); ++x) {
@@ -172,12 +194,9 @@ void append_image(std::string& out, int width, int height, const Placement& plac
       rgb[3 * x + 1] = value.green;
       rgb[3 * x + 2] = value.blue;
     }
-    stream.next_in = rgb.data();
-    stream.avail_in = static_cast<uInt>(rgb.size());
-    pump(Z_NO_FLUSH);
+    deflater.pack(rgb.data(), rgb.size(), y + 1 == height, add);
   }
-  pump(Z_FINISH);
-  deflateEnd(&stream);
+  if (height <= 0) deflater.pack(nullptr, 0, true, add);
   chunks.finish();
 }
 
@@ -230,7 +249,7 @@ void KittyEncoder::draw(const CanvasChange& change, std::string& out) {
   const kitty::Placement placement{x / canvas_.cell.width, y / canvas_.cell.height,
                                    x % canvas_.cell.width, y % canvas_.cell.height};
   kitty::append_image(out, area.width, area.height, placement, layers_.back().z_index,
-                      [&](int row, std::uint8_t* colours) { change.row(area.y + row, colours); });
+                      [&](int row, std::uint8_t* colours) { change.row(area.y + row, colours); }, deflater_);
 }
 
 }  // namespace tally

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,29 @@ struct Placement {
   int x_offset = 0, y_offset = 0;
 };
 
+// The deflate stream images are packed with, kept from image to image: a
+// new one costs more than the packing of a frame.
+class Deflater {
+ public:
+  Deflater();
+  ~Deflater();
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  // Packs the bytes (finish: the image's last), handing out what is packed.
+  void pack(const unsigned char* data, std::size_t length, bool finish,
+            const std::function<void(const unsigned char*, std::size_t)>& packed);
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+};
+
 // An image of width x height pixels whose rows row_at renders (colour
 // numbers into a buffer of width), placed at the cursor's cell plus the
 // offsets without moving the cursor, on the layer z; the terminal sends no
 // answer.
 void append_image(std::string& out, int width, int height, const Placement& placement, int z_index,
-                  const std::function<void(int y, std::uint8_t* row)>& row_at);
+                  const std::function<void(int y, std::uint8_t* row)>& row_at, Deflater& deflater);
 // The placements on layer z and their data gone.
 void append_layer_deletion(std::string& out, int z_index);
 
@@ -70,6 +88,7 @@ class KittyEncoder final : public PictureEncoder {
   ImageCanvas canvas_;
   std::vector<Layer> layers_;  // oldest first
   int next_z_index_ = 1;
+  kitty::Deflater deflater_;
 };
 
 }  // namespace tally

@@ -27,9 +27,13 @@ std::vector<std::uint8_t> test_image(int width, int height) {
 std::string image_of(const std::vector<std::uint8_t>& colours, int width, int height,
                      const kitty::Placement& placement, int z_index) {
   std::string out;
-  kitty::append_image(out, width, height, placement, z_index, [&](int y, std::uint8_t* row) {
-    std::copy_n(colours.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width, row);
-  });
+  kitty::Deflater deflater;
+  kitty::append_image(
+      out, width, height, placement, z_index,
+      [&](int y, std::uint8_t* row) {
+        std::copy_n(colours.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width, row);
+      },
+      deflater);
   return out;
 }
 

@@ -17,26 +17,10 @@ constexpr int most_rows = largest_canvas_side / 2;
 
 }  // namespace
 
-void append_colour_parameter(std::string& out, int pc_colour, bool foreground, bool true_colour) {
-  if (true_colour) {
-    const Rgb& rgb = pc_palette[static_cast<std::size_t>(pc_colour)];
-    out += foreground ? "38;2;" : "48;2;";
-    esc::append_number(out, rgb.red);
-    out += ';';
-    esc::append_number(out, rgb.green);
-    out += ';';
-    esc::append_number(out, rgb.blue);
-    return;
-  }
-  const int ansi = pc_to_ansi_colour(pc_colour);
-  esc::append_number(out, ansi < bright ? (foreground ? 30 : 40) + ansi
-                                        : (foreground ? 90 : 100) + ansi - bright);
-}
-
-CellPainter::CellPainter(int rows, int columns, bool true_colour)
+CellPainter::CellPainter(int rows, int columns, ColourDepth depth)
     : rows_(rows),
       columns_(columns),
-      true_colour_(true_colour),
+      depth_(depth),
       cells_shown_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), -1) {}
 
 void CellPainter::cleared_to_black() {
@@ -48,12 +32,12 @@ void CellPainter::cleared_to_black() {
 void CellPainter::set_colours(std::string& out, int foreground, int background) {
   std::string parameters;
   if (foreground >= 0 && foreground != foreground_) {
-    append_colour_parameter(parameters, foreground, true, true_colour_);
+    append_colour_parameter(parameters, foreground, ColourRole::foreground, depth_);
     foreground_ = foreground;
   }
   if (background != background_) {
     if (!parameters.empty()) parameters += ';';
-    append_colour_parameter(parameters, background, false, true_colour_);
+    append_colour_parameter(parameters, background, ColourRole::background, depth_);
     background_ = background;
   }
   if (!parameters.empty()) esc::SGR(out, parameters);
@@ -126,7 +110,7 @@ CanvasLayout CellEncoder::lay_out(const TerminalGeometry& geometry) {
     unit_height = geometry.pixel_height / std::max(geometry.rows, 1);
     if (unit_width <= 0 || unit_height <= 0) unit_width = unit_height = 1;
   }
-  painter_ = CellPainter(rows_, columns_, true_colour_);
+  painter_ = CellPainter(rows_, columns_, depth_);
   top_.assign(static_cast<std::size_t>(columns_), 0);
   bottom_.assign(static_cast<std::size_t>(columns_), 0);
   return {columns_, 2 * rows_, unit_width, unit_height};

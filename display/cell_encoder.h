@@ -7,18 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "console/colour_parameter.h"
 #include "display/picture_encoder.h"
 
 namespace tally {
-
-// The SGR parameter that shows a PC colour on a terminal.
-void append_colour_parameter(std::string& out, int pc_colour, bool foreground, bool true_colour);
 
 // The cells of a terminal, two pixels each, brought up to date by diff.
 class CellPainter {
  public:
   CellPainter() = default;
-  CellPainter(int rows, int columns, bool true_colour);
+  CellPainter(int rows, int columns, ColourDepth depth);
 
   // Paints the cells of rows first_row..last_row (from 0) whose colours
   // changed; colours is the whole canvas, columns x 2 rows.
@@ -35,7 +33,7 @@ class CellPainter {
   void set_colours(std::string& out, int foreground, int background);
   int rows_ = 0;
   int columns_ = 0;
-  bool true_colour_ = false;
+  ColourDepth depth_ = ColourDepth::ansi_16;
   std::vector<std::int16_t> cells_shown_;  // top * 16 + bottom per cell, -1 unknown
   int foreground_ = -1;
   int background_ = -1;
@@ -43,14 +41,14 @@ class CellPainter {
 
 class CellEncoder final : public PictureEncoder {
  public:
-  explicit CellEncoder(bool true_colour) : true_colour_(true_colour) {}
+  explicit CellEncoder(ColourDepth depth) : depth_(depth) {}
 
   CanvasLayout lay_out(const TerminalGeometry& geometry) override;
   void erased() override { painter_.cleared_to_black(); }
   void draw(const CanvasChange& change, std::string& out) override;
 
  private:
-  bool true_colour_;
+  ColourDepth depth_;
   int rows_ = 0;
   int columns_ = 0;
   CellPainter painter_;

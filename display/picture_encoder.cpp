@@ -153,13 +153,13 @@ PictureWay choose_picture_way(const TerminalAnswers& answers) {
 }
 
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     bool true_colour) {
+                                                     ColourDepth depth) {
   switch (way) {
     case PictureWay::kitty: return std::make_unique<KittyEncoder>(answers);
     case PictureWay::sixel: return std::make_unique<SixelEncoder>(answers);
     case PictureWay::cells: break;
   }
-  return std::make_unique<CellEncoder>(true_colour);
+  return std::make_unique<CellEncoder>(depth);
 }
 
 }  // namespace tally

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colour_parameter.h"
 #include "console/terminal_answers.h"
 #include "console/terminal_device.h"
 #include "display/graphics_screen.h"
@@ -138,6 +139,6 @@ std::string picture_queries(const TerminalGeometry& geometry, bool inside_multip
 // The best way the answers allow.
 PictureWay choose_picture_way(const TerminalAnswers& answers);
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     bool true_colour);
+                                                     ColourDepth depth);
 
 }  // namespace tally

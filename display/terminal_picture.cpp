@@ -5,7 +5,7 @@
 
 #include "console/escape_sequences.h"
 #include "console/pc_colours.h"
-#include "display/cell_encoder.h"
+#include "console/colour_parameter.h"
 
 namespace tally {
 
@@ -19,12 +19,16 @@ bool TerminalGraphicsPresenter::open() {
   const TerminalAnswers answers =
       terminal_.ask(picture_queries(terminal_.geometry(), terminal_.inside_multiplexer()));
   way_ = choose_picture_way(answers);
-  encoder_ = make_picture_encoder(way_, answers, terminal_.true_colour());
+  encoder_ = make_picture_encoder(way_, answers, colour_depth());
   terminal_.own_picture(encoder_->removal());
   GraphicsScreen black_screen;
   black_screen.open();
   show(black_screen);
   return true;
+}
+
+ColourDepth TerminalGraphicsPresenter::colour_depth() const {
+  return terminal_.true_colour() ? ColourDepth::true_colour : ColourDepth::ansi_16;
 }
 
 void TerminalGraphicsPresenter::lay_out() {
@@ -41,7 +45,7 @@ void TerminalGraphicsPresenter::erase(std::string& out) {
   // The terminal black all over; the picture is then drawn as what changed
   // from black.
   std::string black_background;
-  append_colour_parameter(black_background, black, false, terminal_.true_colour());
+  append_colour_parameter(black_background, black, ColourRole::background, colour_depth());
   out += esc::SGR_reset;
   esc::SGR(out, black_background);
   out += esc::ED_all;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "console/colour_parameter.h"
 #include "display/graphics_display.h"
 #include "display/graphics_screen.h"
 #include "display/graphics_terminal.h"
@@ -32,6 +33,7 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   const PixelArea& picture() const { return scaler_.picture(); }
 
  private:
+  ColourDepth colour_depth() const;
   void lay_out();
   void erase(std::string& out);
 

@@ -231,7 +231,9 @@ TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
       Look look{shown.width(), canvas_height, {}};
       for (int y = 0; y < canvas_height; ++y)
         for (int x = 0; x < shown.width(); ++x)
-          look.colours.push_back(pc_colour_of(pixels[static_cast<std::size_t>(y * shown.width() + x)], kitty ? 0 : 3));
+          // Exact for kitty, within the whole percents of sixel.
+          look.colours.push_back(pc_colour_number(pixels[static_cast<std::size_t>(y * shown.width() + x)],
+                                                  kitty ? 0 : sixel_colour_tolerance));
       return look;
     };
     expect_sweeps_move_on(terminal, picture, look_at, name);

@@ -67,21 +67,11 @@ Pixel ansi_colour(int index) {
 
 }  // namespace
 
-int pc_colour_of(const Pixel& pixel, int tolerance) {
-  for (int n = 0; n < 16; ++n) {
-    const Pixel& p = pc_palette_pixels[n];
-    if (std::abs(p.red - pixel.red) <= tolerance && std::abs(p.green - pixel.green) <= tolerance &&
-        std::abs(p.blue - pixel.blue) <= tolerance)
-      return n;
-  }
-  return -1;
-}
-
 std::vector<int> half_block_pixels(const VtermScreen& screen) {
   auto pc_colour = [](int terminal_colour) {
     if (terminal_colour >= 1000) {
       const int rgb = terminal_colour - 1000;
-      return pc_colour_of({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}, 0);
+      return pc_colour_number({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
     }
     for (int n = 0; n < 16; ++n)
       if (ansi_for_pc[n] == terminal_colour) return n;

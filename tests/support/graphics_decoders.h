@@ -10,14 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/pc_colours.h"
 #include "tests/support/vterm_screen.h"
 
 namespace tally::e2e {
-
-struct Pixel {
-  int red = 0, green = 0, blue = 0;
-  friend bool operator==(const Pixel&, const Pixel&) = default;
-};
 
 // Erased or never drawn: a colour no palette has.
 inline constexpr Pixel unpainted{-1, -1, -1};
@@ -25,18 +21,6 @@ inline constexpr Pixel unpainted{-1, -1, -1};
 // What a terminal that speaks kitty's graphics protocol (kitty true) or
 // sixel answers to the queries in a piece of a program's output.
 std::string answer_queries_as(bool kitty, std::string_view output);
-
-// The 16 PC colours as a display shows them (the graphics screen's table).
-inline constexpr Pixel pc_palette_pixels[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// The PC colour number a shown pixel has, each channel within tolerance
-// (sixel's whole percents need 3); -1 for any other colour.
-int pc_colour_of(const Pixel& pixel, int tolerance);
 
 // The picture a screen of coloured cells shows, two pixels a cell (the
 // upper half block's foreground over the background; any other cell its

@@ -13,7 +13,7 @@ namespace {
 TEST(CellPainter, SendsOnlyTheCellsThatChanged) {
   constexpr int rows = 3;
   constexpr int columns = 4;
-  CellPainter painter(rows, columns, false);
+  CellPainter painter(rows, columns, ColourDepth::ansi_16);
   std::vector<std::uint8_t> canvas(columns * rows * 2, blue);
   std::string first;
   painter.paint(canvas, 0, rows - 1, first);
@@ -30,7 +30,7 @@ TEST(CellPainter, SendsOnlyTheCellsThatChanged) {
 }
 
 TEST(CellEncoder, UsesAtMostTheBoundOfCells) {
-  CellEncoder encoder(false);
+  CellEncoder encoder(ColourDepth::ansi_16);
   const CanvasLayout huge = encoder.lay_out({65535, 65535, 0, 0});
   EXPECT_LE(huge.width, largest_canvas_side);
   EXPECT_LE(huge.height, largest_canvas_side);

@@ -59,7 +59,7 @@ TEST(KittyImage, DecodesToThePictureExactlyAtItsPixel) {
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
         const Pixel& pixel = shown[static_cast<std::size_t>((top + y) * terminal.width() + left + x)];
-        if (pixel != e2e::pc_palette_pixels[colours[static_cast<std::size_t>(y * c.width + x)]]) ++wrong;
+        if (pixel != e2e::pc_screen_colours[colours[static_cast<std::size_t>(y * c.width + x)]]) ++wrong;
       }
     EXPECT_EQ(wrong, 0) << c.width << " x " << c.height;
     EXPECT_EQ(shown[static_cast<std::size_t>(top * terminal.width() + left - 1)], e2e::unpainted);
@@ -151,7 +151,7 @@ TEST(KittyEncoder, DeletesTheLayersLaterSweepsCovered) {
         const int want = expected[static_cast<std::size_t>(y * layout.width + x)];
         const Pixel& pixel = picture[static_cast<std::size_t>(y * terminal.width() + x)];
         // Never drawn: black in the model, unpainted here (the erase makes it black).
-        if (pixel == e2e::unpainted ? want != black : e2e::pc_colour_of(pixel, 0) != want) ++wrong;
+        if (pixel == e2e::unpainted ? want != black : e2e::pc_colour_number(pixel) != want) ++wrong;
       }
     EXPECT_EQ(wrong, 0) << "after sweep " << sweep;
   }

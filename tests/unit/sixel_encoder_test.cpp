@@ -17,9 +17,6 @@ namespace {
 using e2e::Pixel;
 using e2e::PictureTerminal;
 
-// Sixel gives colours in whole percent: within 1 % of the palette.
-constexpr int percent_tolerance = 3;
-
 // A test image using all 16 colours in blocks, stripes and single pixels.
 std::vector<std::uint8_t> test_image(int width, int height) {
   std::vector<std::uint8_t> colours;
@@ -39,7 +36,7 @@ TEST(SixelImage, DecodesToThePictureInThePalettesColours) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const Pixel& pixel = shown[static_cast<std::size_t>((10 + y) * terminal.width() + 20 + x)];
-        if (e2e::pc_colour_of(pixel, percent_tolerance) != colours[static_cast<std::size_t>(y * width + x)]) ++wrong;
+        if (e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != colours[static_cast<std::size_t>(y * width + x)]) ++wrong;
       }
     EXPECT_EQ(wrong, 0) << width << " x " << height;
     // Nothing outside the image is touched.
@@ -60,7 +57,7 @@ TEST(SixelImage, KeptUnitsAreLeftAsTheTerminalShowsThem) {
     for (int x = 0; x < width; ++x) {
       const std::uint8_t colour = colours[static_cast<std::size_t>(y * width + x)];
       const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
-      if (colour == kept_unit ? pixel != e2e::unpainted : e2e::pc_colour_of(pixel, percent_tolerance) != colour)
+      if (colour == kept_unit ? pixel != e2e::unpainted : e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != colour)
         ++wrong;
     }
   EXPECT_EQ(wrong, 0);
@@ -112,7 +109,7 @@ TEST(SixelEncoder, PaintsOnlyTheChangedPixelsAtTheirPlace) {
     for (int x = 0; x < terminal.width(); ++x) {
       const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
       const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
-      if (inside ? e2e::pc_colour_of(pixel, percent_tolerance) != light_red : pixel != e2e::unpainted) ++wrong;
+      if (inside ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red : pixel != e2e::unpainted) ++wrong;
     }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(terminal.unknown_strings(), 0);

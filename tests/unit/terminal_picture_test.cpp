@@ -105,8 +105,8 @@ class Decoder {
     std::vector<int> look;
     for (int y = 0; y < height(); ++y)
       for (int x = 0; x < width(); ++x)
-        look.push_back(e2e::pc_colour_of(pixels[static_cast<std::size_t>(y * pictures_.width() + x)],
-                                         way_ == PictureWay::sixel ? 3 : 0));
+        look.push_back(e2e::pc_colour_number(pixels[static_cast<std::size_t>(y * pictures_.width() + x)],
+                                             way_ == PictureWay::sixel ? e2e::sixel_colour_tolerance : 0));
     return look;
   }
   const e2e::PictureTerminal& pictures() const { return pictures_; }

@@ -12,7 +12,6 @@ namespace tally {
 namespace {
 
 constexpr std::string_view hit_any_key = "Hit any key to return to system";
-constexpr std::string_view break_text = "*Break*";
 constexpr std::string_view out_of_memory_text = "Out of memory";
 // Joined beforehand: memory has run out when it is written.
 constexpr std::string_view out_of_memory_line =

@@ -4,6 +4,7 @@
 #   base                      texts, the vocabulary of stops
 #   console, numeric          the screen and keys; the numbers (not each other)
 #   tool, display             the two programs (not each other)
+#   web                       both programs on the web page
 # Tests, benchmarks, fuzz targets and helper programs may include anything.
 set -eu
 cd "$(dirname "$0")/.."
@@ -15,11 +16,12 @@ allowed() {
     numeric) echo "base numeric" ;;
     tool) echo "base console numeric tool" ;;
     display) echo "base console numeric display" ;;
+    web) echo "base console numeric tool display web" ;;
   esac
 }
 
 status=0
-for layer in base console numeric tool display; do
+for layer in base console numeric tool display web; do
   [ -d "$layer" ] || continue
   permitted=$(allowed "$layer")
   # Every project include: "folder/name.h".

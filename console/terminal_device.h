@@ -23,8 +23,8 @@ enum class TerminalStart { take_now, when_asked };
 
 // What the terminal shows once the program has drawn its own picture there
 // and is over: the text screen as drawn (the default), or blank with the
-// cursor at the top-left, the kitty protocol's images removed too.
-enum class ScreenAtEnd { as_drawn, blank, blank_without_kitty_images };
+// cursor at the top-left.
+enum class ScreenAtEnd { as_drawn, blank };
 
 // The terminal's size in cells and, where the terminal tells, in pixels.
 struct TerminalGeometry {
@@ -72,8 +72,10 @@ class TerminalDevice : public ConsoleDevice {
 
   // From now on the program draws the screen itself with send_raw; the text
   // screen is no longer presented, and every way out leaves the terminal as
-  // at_end says.
-  void show_own_picture(ScreenAtEnd at_end);
+  // at_end says. picture_removal, sent first on every way out (signals
+  // included), takes away what an erase leaves (images a terminal keeps
+  // apart from its cells); it must outlive the device, a constant.
+  void show_own_picture(ScreenAtEnd at_end, std::string_view picture_removal = {});
   // The text screen stays presented, but a stop by signal leaves the terminal
   // as at_end says instead of below the 25 rows: for a program whose text
   // screen stays blank while its picture is elsewhere (raysweep's window),
@@ -110,6 +112,7 @@ class TerminalDevice : public ConsoleDevice {
   bool ignore_input_ = false;
   bool own_picture_ = false;
   ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
+  std::string_view picture_removal_;
   AnswerFilter answers_;
   bool filter_answers_ = false;  // queries went to the key terminal: late answers may still come
   std::string keys_read_early_;  // typed while a query waited for its answers

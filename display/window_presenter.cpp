@@ -294,7 +294,7 @@ WindowPresenter::WindowPresenter(Console& console) : console_(console) {}
 WindowPresenter::~WindowPresenter() { close(); }
 
 bool WindowPresenter::open() {
-  keep_sdl_quiet();
+  keep_sdl_quiet(SDL_LogSetOutputFunction, SDL_SetHintWithPriority);
   {
     // The video drivers that SDL tries report their failures on standard
     // error themselves, past SDL's log (libwayland about XDG_RUNTIME_DIR).

@@ -81,6 +81,10 @@ void BrowserDevice::write_standard_output(std::string_view bytes) { send(bytes);
 
 void BrowserDevice::bell() { send(esc::BEL); }
 
+void BrowserDevice::pause(std::chrono::milliseconds duration) {
+  emscripten_sleep(static_cast<unsigned>(duration.count()));
+}
+
 void BrowserDevice::sound_tone(int frequency, double seconds) {
   if (frequency <= 0 || !(seconds > 0)) return;
   // A tone still sounding is waited for, in the event loop.

@@ -30,6 +30,8 @@ class BrowserDevice : public ConsoleDevice {
   bool output_is_terminal() const override { return true; }
   void write_standard_output(std::string_view bytes) override;
   void bell() override;
+  // In the event loop: the page goes on meanwhile.
+  void pause(std::chrono::milliseconds duration) override;
   void sound_tone(int frequency, double seconds) override;
   void restore() override;
 

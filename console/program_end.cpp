@@ -3,7 +3,6 @@
 #include <chrono>
 #include <new>
 #include <string_view>
-#include <thread>
 
 #include "console/escape_sequences.h"
 
@@ -59,7 +58,7 @@ int finish_program(Console& console, const ProgramStop& stop) {
     line_end();
     write(hit_any_key);
     console.present();
-    std::this_thread::sleep_for(pause_before_wait);
+    console.device().pause(pause_before_wait);
     console.discard_keys();
     (void)console.wait_key();
     line_end();

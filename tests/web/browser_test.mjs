@@ -3,8 +3,8 @@
 // build shows for the same keys on its in-memory console; raysweep's canvas
 // against the wipes' own picture; the page's size, the time to the title,
 // the idle loop and a key's time to the screen printed as figures.
-//   node tests/web/browser_test.mjs WEB_REFERENCE
-// WEB_REFERENCE: the native helper (build/web_reference). The page is read
+//   WEB_REFERENCE=build/web_reference node --test tests/web/browser_test.mjs
+// WEB_REFERENCE: the native helper (default build/web_reference). The page is read
 // from out/web/ (scripts/web.sh). TM_WEB_SCREENSHOT_DIR: where to put the
 // screenshots (the README's).
 import { test, before, after } from 'node:test';
@@ -20,7 +20,7 @@ import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const webDirectory = path.join(root, 'out/web');
-const reference = path.resolve(process.argv[2] ?? path.join(root, 'build/web_reference'));
+const reference = path.resolve(process.env.WEB_REFERENCE ?? path.join(root, 'build/web_reference'));
 const screenshotDirectory = process.env.TM_WEB_SCREENSHOT_DIR;
 
 // The page's files, gzipped, may come to this much in all.
@@ -81,6 +81,13 @@ async function openPage(url) {
   page.on('pageerror', error => errors.push(error.message));
   page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
   await page.setViewport({ width: 1100, height: 760 });
+  // Every task that held the page's thread for 50 ms or more, from the start.
+  await page.evaluateOnNewDocument(() => {
+    window.longTasks = [];
+    new PerformanceObserver(list => {
+      for (const entry of list.getEntries()) longTasks.push({ start: entry.startTime, duration: entry.duration });
+    }).observe({ type: 'longtask', buffered: true });
+  });
   await page.goto(url);
   return { page, requests, errors };
 }
@@ -184,7 +191,12 @@ async function step(page, name, keys) {
 async function screenshot(page, file) {
   if (!screenshotDirectory) return;
   await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  const box = await (await page.$('main')).boundingBox();
+  // The page from its top-left corner to the end of what the program shows.
+  const box = await page.evaluate(() => {
+    const shown = [...document.querySelectorAll('#terminal, #picture')].find(element => !element.hidden);
+    const rectangle = shown.getBoundingClientRect();
+    return { x: 0, y: 0, width: Math.ceil(rectangle.right + 12), height: Math.ceil(rectangle.bottom + 12) };
+  });
   await page.screenshot({ path: path.join(screenshotDirectory, file), clip: box });
 }
 
@@ -293,6 +305,11 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
   const quit = await step(page, 'the quit accepted', ['q', 'y']);
   assert.equal(quit.ended.status, 0, 'Quit is exit status 0');
 
+  // Once the title is up, no wait of the program's holds the page up.
+  const longest = await page.evaluate(after => Math.max(0, ...longTasks.filter(task => task.start > after)
+                                                                    .map(task => task.duration)), titleMs);
+  console.log(`figure: the longest task on the page's thread after the title: ${longest.toFixed(0)} ms ` +
+              '(none under 50 ms is counted)');
   const keyTimes = await page.evaluate(() => tally.state.keyToScreenMs);
   keyTimes.sort((a, b) => a - b);
   if (keyTimes.length)

@@ -42,8 +42,9 @@ class BrowserDevice : public ConsoleDevice {
  private:
   void send(std::string_view bytes);
 
-  // The widget understands 24-bit colour: the exact PC palette goes out.
-  TerminalPresenter presenter_{true};
+  // The widget takes 24-bit colour, so the exact PC palette goes out, and
+  // erases in the current background (bce).
+  TerminalPresenter presenter_{ColourDepth::true_colour, BlankCells::erased};
   const TextScreen* last_screen_ = nullptr;
   bool text_screen_hidden_ = false;
   bool restored_ = false;

@@ -50,7 +50,8 @@ SignalState signal_state;
 // cursor below the 25 rows, for a stop by signal: the normal restore's
 // parts, joined before any signal can need them.
 constexpr std::string_view emergency_restore =
-    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, esc::CUP_row_25, esc::CRLF>::text;
+    esc::Joined<esc::modes_to_defaults, esc::DECSCUSR_default, esc::DECTCEM_show, esc::CUP_row_25,
+                esc::CRLF>::text;
 // After a picture of the program's own: the terminal blank, cursor top-left.
 constexpr std::string_view blank_restore =
     esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;
@@ -299,7 +300,11 @@ bool wants_true_colour() {
 }  // namespace
 
 TerminalDevice::TerminalDevice(TerminalStart start)
-    : true_colour_(wants_true_colour()), presenter_(true_colour_) {
+    : true_colour_(wants_true_colour()),
+      capabilities_(read_terminal_capabilities(std::getenv("TERM"))),
+      presenter_(true_colour_ ? ColourDepth::true_colour : ColourDepth::ansi_16,
+                 capabilities_.background_colour_erase ? BlankCells::erased
+                                                       : BlankCells::written_as_spaces) {
   open_closed_standard_descriptors();
   input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
   output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;

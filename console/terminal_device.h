@@ -12,6 +12,7 @@
 
 #include "console/console_device.h"
 #include "console/terminal_answers.h"
+#include "console/terminal_capabilities.h"
 #include "console/terminal_presenter.h"
 #include "console/tone.h"
 
@@ -94,6 +95,8 @@ class TerminalDevice : public ConsoleDevice {
   std::uint64_t screen_generation() const { return screen_generation_; }
   // The terminal takes 24-bit colours (COLORTERM says so).
   bool true_colour() const { return true_colour_; }
+  // What the terminal's terminfo entry says it can do (TERM).
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
 
   // Bytes sent to the screen terminal so far (for the benchmarks).
   std::uint64_t bytes_sent() const { return bytes_sent_; }
@@ -108,6 +111,7 @@ class TerminalDevice : public ConsoleDevice {
   bool repaint_after_signal();
 
   bool true_colour_ = false;
+  TerminalCapabilities capabilities_;
   bool input_is_terminal_ = false;
   bool ignore_input_ = false;
   bool own_picture_ = false;

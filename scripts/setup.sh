@@ -9,7 +9,7 @@
 #   setup.sh [group...]
 set -eu
 
-run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev"
+run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev libncurses-dev"
 
 [ $# -eq 0 ] && set -- test
 packages=""

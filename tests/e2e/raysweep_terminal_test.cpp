@@ -17,29 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Pixel palette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// Colour number of a shown colour: exact for cells and kitty, within the
-// whole percents of sixel; -1 for anything else.
-int pc_colour_of(const Pixel& pixel, int tolerance) {
-  for (int n = 0; n < 16; ++n) {
-    const Pixel& p = palette[n];
-    if (std::abs(p.red - pixel.red) <= tolerance && std::abs(p.green - pixel.green) <= tolerance &&
-        std::abs(p.blue - pixel.blue) <= tolerance)
-      return n;
-  }
-  return -1;
-}
-
 int pc_colour_of_cell_colour(int terminal_colour) {
   if (terminal_colour >= 1000) {
     const int rgb = terminal_colour - 1000;
-    return pc_colour_of({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}, 0);
+    return pc_colour_number({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
   }
   for (int n = 0; n < 16; ++n)
     if (ansi_for_pc[n] == terminal_colour) return n;
@@ -267,9 +248,11 @@ TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
       fed = terminal.output().size();
       const std::vector<Pixel> pixels = shown.picture();
       Look look{shown.width(), canvas_height, {}};
+      // Exact for kitty, within the whole percents of sixel.
       for (int y = 0; y < canvas_height; ++y)
         for (int x = 0; x < shown.width(); ++x)
-          look.colours.push_back(pc_colour_of(pixels[static_cast<std::size_t>(y * shown.width() + x)], kitty ? 0 : 3));
+          look.colours.push_back(pc_colour_number(pixels[static_cast<std::size_t>(y * shown.width() + x)],
+                                                  kitty ? 0 : sixel_colour_tolerance));
       return look;
     };
     expect_sweeps_move_on(terminal, picture, look_at, name);

@@ -10,12 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tally::e2e {
+#include "tests/support/pc_colours.h"
 
-struct Pixel {
-  int red = 0, green = 0, blue = 0;
-  friend bool operator==(const Pixel&, const Pixel&) = default;
-};
+namespace tally::e2e {
 
 // Erased or never drawn: a colour no palette has.
 inline constexpr Pixel unpainted{-1, -1, -1};

@@ -17,21 +17,7 @@ namespace {
 
 using e2e::Pixel;
 using e2e::PictureTerminal;
-
-// The palette as the display shows it (the table of the graphics screen).
-constexpr Pixel palette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// Sixel gives colours in whole percent: within 1 % of the palette.
-bool close_to(const Pixel& shown, const Pixel& wanted) {
-  auto near = [](int a, int b) { return a - b <= 3 && b - a <= 3; };
-  return near(shown.red, wanted.red) && near(shown.green, wanted.green) &&
-         near(shown.blue, wanted.blue);
-}
+using e2e::pc_screen_colours;
 
 // A test image using all 16 colours in blocks, stripes and single pixels.
 std::vector<std::uint8_t> test_image(int width, int height) {
@@ -119,7 +105,9 @@ TEST(SixelImage, DecodesToThePictureInThePalettesColours) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const Pixel& pixel = shown[static_cast<std::size_t>((10 + y) * terminal.width() + 20 + x)];
-        if (!close_to(pixel, palette[colours[static_cast<std::size_t>(y * width + x)]])) ++wrong;
+        if (!e2e::within(pixel, pc_screen_colours[colours[static_cast<std::size_t>(y * width + x)]],
+                         e2e::sixel_colour_tolerance))
+          ++wrong;
       }
     EXPECT_EQ(wrong, 0) << width << " x " << height;
     // Nothing outside the image is touched.
@@ -145,7 +133,7 @@ TEST(KittyImage, DecodesToThePictureExactly) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const Pixel& pixel = shown[static_cast<std::size_t>((32 + y) * terminal.width() + 8 + x)];
-        if (pixel != palette[colours[static_cast<std::size_t>(y * width + x)]]) ++wrong;
+        if (pixel != pc_screen_colours[colours[static_cast<std::size_t>(y * width + x)]]) ++wrong;
       }
     EXPECT_EQ(wrong, 0) << width << " x " << height;
     EXPECT_EQ(terminal.unknown_strings(), 0);

@@ -386,7 +386,7 @@ TEST(Raysweep, TheWindowShowsTheIconOfItsMenuEntry) {
   ASSERT_TRUE(file_icon.has_value()) << RAYSWEEP_ICON_64_PATH << " cannot be read";
   XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}));
   ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }))
       << "no window named raysweep";
   const auto shown = window_icon(server.display());

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "base/stop.h"
 #include "console/sdl_quiet.h"
+#include "display/raysweep_icon.h"
 #include "display/window_scaler.h"
 
 namespace tally {
@@ -31,6 +34,18 @@ bool shows_nothing(const char* driver) {
 bool chosen_by_name(const char* variable) {
   const char* requested = SDL_getenv(variable);
   return requested != nullptr && *requested != '\0';
+}
+
+// The window's own icon, for task bars and window switchers: the picture of
+// the desktop's icon files, at the size window managers ask for most.
+void show_icon(SDL_Window* window) {
+  constexpr int icon_size = 64;
+  std::vector<std::uint8_t> pixels = raysweep_icon_rgba(icon_size);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon_size, icon_size, 32,
+                                                         icon_size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -123,6 +138,7 @@ void WindowPresenter::open_window() {
   window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return;
+  show_icon(window_);
   x_server_.start(window_);
   if (room_known) fit_window_to_room(room);
 }

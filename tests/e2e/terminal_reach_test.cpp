@@ -366,5 +366,23 @@ TEST(TerminalReach, Tm4InALightXtermOf120By40LeavesNoWhiteCell) {
   EXPECT_EQ(xterm.wait_exit(10s), 0);
 }
 
+// VTE (GNOME Terminal, xfce4-terminal) through its GObject binding under
+// Xvfb: its scrollback does not grow after tm4's first paint over a whole
+// session (vte_scrollback.py beside this file drives it).
+TEST(TerminalReach, VtesScrollbackDoesNotGrowAfterTheFirstPaint) {
+  const std::string script = std::filesystem::path(__FILE__).parent_path() / "vte_scrollback.py";
+  ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0) << "python3 is needed";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ChildProcess vte({"/usr/bin/python3", script, TM4_PATH},
+                   display_environment({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(vte.started());
+  const std::optional<int> status = vte.wait_exit(90s);
+  EXPECT_EQ(status, 0) << vte.standard_output() << vte.standard_error()
+                       << "(python3-gi and gir1.2-vte-2.91 are needed: scripts/setup.sh installs them)";
+  EXPECT_NE(vte.standard_output().find("scrollback after the first paint"), std::string::npos)
+      << vte.standard_output();
+}
+
 }  // namespace
 }  // namespace tally::e2e

@@ -6,6 +6,8 @@
 #            screenshots use (scripts/test.sh; the default)
 #   package  the run set and the tools that make and check the Debian packages
 #            (scripts/package.sh)
+#   web      emscripten, Chromium and node for the web page and its test
+#            (scripts/web.sh; scripts/test.sh adds it)
 #   setup.sh [group...]
 set -eu
 
@@ -18,7 +20,8 @@ for group in "$@"; do
     run) packages="$packages $run_set" ;;
     test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux" ;;
     package) packages="$packages $run_set dpkg-dev debhelper lintian" ;;
-    *) echo "setup: unknown group '$group' (run, test, package)" >&2; exit 2 ;;
+    web) packages="$packages emscripten chromium nodejs $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
+    *) echo "setup: unknown group '$group' (run, test, package, web)" >&2; exit 2 ;;
   esac
 done
 

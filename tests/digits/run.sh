@@ -38,7 +38,7 @@ NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export NODE_PATH
 
 emcmake cmake -S "$here/wasm" -B "$wasm_dir" -G Ninja >/dev/null
-cmake --build "$wasm_dir" >/dev/null
+cmake --build "$wasm_dir" -j 4 >/dev/null
 wasm_probe=$wasm_dir/digits_probe.js
 [ -f "$wasm_probe" ] || { echo "digits: the WebAssembly probe was not built" >&2; exit 1; }
 

@@ -22,7 +22,8 @@ int main(int argc, char* argv[]) {
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console);
-  tally::TerminalGraphicsPresenter terminal(device);
+  tally::DeviceGraphicsTerminal graphics_terminal(device);
+  tally::TerminalGraphicsPresenter terminal(graphics_terminal);
   // --terminal: draw in this terminal even when a desktop is there.
   tally::SurfaceChoice surface(device, window, terminal, command.terminal);
   tally::prepare_window(window, build_switches);

@@ -11,14 +11,14 @@
 #   setup.sh [group...]
 set -eu
 
-run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev"
+run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev libncurses-dev"
 
 [ $# -eq 0 ] && set -- test
 packages=""
 for group in "$@"; do
   case "$group" in
     run) packages="$packages $run_set" ;;
-    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux" ;;
+    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term" ;;
     package) packages="$packages $run_set dpkg-dev debhelper lintian" ;;
     web) packages="$packages emscripten chromium nodejs $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
     *) echo "setup: unknown group '$group' (run, test, package, web)" >&2; exit 2 ;;

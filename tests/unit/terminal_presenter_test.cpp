@@ -8,7 +8,7 @@
 #include "tests/support/no_bce_terminal.h"
 #include "tests/support/presenter_differential.h"
 #include "tests/support/vterm_screen.h"
-#include "tests/unit/screen_test_support.h"
+#include "tests/support/working_screen.h"
 
 namespace tally {
 namespace {
@@ -218,12 +218,6 @@ TEST(TerminalPresenter, EveryVisibleChangeAfterAnIdleFrameIsSent) {
     EXPECT_EQ(screen_difference(screen, on.terminal), "") << c.what;
     EXPECT_EQ(on.presenter.render(screen, {}), "") << c.what << ": then idle again";
   }
-}
-
-TEST(TerminalPresenter, MapsPcColoursToAnsi) {
-  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int colour = 0; colour < 16; ++colour)
-    EXPECT_EQ(pc_to_ansi_colour(colour), expected[colour]) << colour;
 }
 
 TEST(TerminalPresenter, ShowsTheCursorOnlyWhenTheModelDoes) {

@@ -1,0 +1,143 @@
+// Both programs right in the terminals people use: the keys of st, GNU
+// screen and tmux without background-colour erase, the scrollback left
+// alone, the cursor's shape given back, and the runs without a terminal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/pty_terminal.h"
+
+namespace tally::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where a program is on the PATH, or nothing.
+std::string path_of(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= directories.size()) {
+    const std::size_t end = std::min(directories.find(':', start), directories.size());
+    const std::string candidate = directories.substr(start, end - start) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// A scratch directory of the test's own, removed at the end.
+struct ScratchDirectory {
+  ScratchDirectory() {
+    char name[] = "/tmp/tm-reach-XXXXXX";
+    path = ::mkdtemp(name) != nullptr ? name : "";
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+// GNU screen with a configuration of the test's own (no start-up message, no
+// utmp entry, its own socket directory), running the program in its window.
+struct InsideScreen {
+  ScratchDirectory scratch;
+  SpawnOptions options;
+  InsideScreen(const std::string& program, std::vector<std::string> arguments = {}) {
+    const std::string sockets = scratch.path + "/sockets";
+    ::mkdir(sockets.c_str(), 0700);
+    const std::string rc = scratch.path + "/screenrc";
+    std::ofstream(rc) << "startup_message off\ndeflogin off\nterm screen\n";
+    options.arguments = {"-c", rc, program};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    options.extra_environment = {"SCREENDIR=" + sockets, "SYSSCREENRC=/dev/null"};
+  }
+};
+
+// The first cell of the terminal in the terminal's own background, as
+// "row r column c", or nothing: libvterm tells the default colour apart from
+// an explicit black.
+std::string default_background_cell(const PtyTerminal& terminal, int rows, int columns) {
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column)
+      if (terminal.cell(row, column).background == -1)
+        return "row " + std::to_string(row) + " column " + std::to_string(column) + " (row: \"" +
+               terminal.row_text(row, 1, columns) + "\")";
+  return {};
+}
+
+// The number entry typed as st sends its keys, with keypad-transmit mode off
+// (ESC [ P Delete, ESC [ 4 h Insert, ESC [ H Home, ESC [ 4 ~ End) and on (the
+// VT220 forms its terminfo entry lists after smkx): 1234, Home, Delete, End,
+// Backspace, Left, Insert, 9, Ctrl+Left, 5, Ctrl+Right, 1, Enter is 5931.
+TEST(TerminalReach, StsKeysEditTheNumberEntry) {
+  const struct {
+    const char* mode;
+    std::string home, del, end, left, insert, ctrl_left, ctrl_right;
+  } modes[] = {
+      {"keypad-transmit off", "\x1b[H", "\x1b[P", "\x1b[4~", "\x1b[D", "\x1b[4h", "\x1b[1;5D",
+       "\x1b[1;5C"},
+      {"keypad-transmit on", "\x1b[1~", "\x1b[3~", "\x1b[4~", "\x1bOD", "\x1b[2~", "\x1b[1;5D",
+       "\x1b[1;5C"},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.mode);
+    PtyTerminal terminal;
+    SpawnOptions options;
+    options.extra_environment = {"TERM=st-256color"};
+    terminal.spawn(TM4_PATH, options);
+    ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+    terminal.settle();
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+    terminal.type("i");
+    ASSERT_TRUE(terminal.wait_for_text(23, 30, "New Digit:  "));
+    // One key at a time, as typed: a key's bytes arrive in one burst.
+    for (const std::string& key :
+         {std::string("1"), std::string("2"), std::string("3"), std::string("4"), mode.home,
+          mode.del, mode.end, std::string("\x7f"), mode.left, mode.insert, std::string("9"),
+          mode.ctrl_left, std::string("5"), mode.ctrl_right, std::string("1")}) {
+      terminal.type(key);
+      terminal.pump(60ms);
+    }
+    terminal.type("\r");
+    EXPECT_TRUE(terminal.wait_for_text(23, 30, " 5931 ")) << terminal.row_text(23);
+    terminal.type("qy");
+    EXPECT_EQ(terminal.wait_exit(), 0);
+  }
+}
+
+// GNU screen does no background-colour erase (its entry has no bce): every
+// cell tm4 shows must still be in tm4's colours, none in the terminal's own.
+TEST(TerminalReach, Tm4InsideGnuScreenShowsNoDefaultBackground) {
+  const std::string screen_program = path_of("screen");
+  ASSERT_NE(screen_program, "") << "GNU screen is not installed (scripts/setup.sh installs it)";
+  InsideScreen screen(TM4_PATH);
+  PtyTerminal terminal;
+  terminal.spawn(screen_program, screen.options);
+  ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin.", 10000ms))
+      << terminal.row_text(23);
+  terminal.settle(300ms);
+  EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the title";
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+  terminal.settle(300ms);
+  EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the menu";
+  terminal.type("i8\r");
+  ASSERT_TRUE(terminal.wait_for_text(23, 30, " 8 "));
+  terminal.type("r");
+  ASSERT_TRUE(terminal.wait_for_text(10, 5, " 8 ^1:   8 "));
+  terminal.settle(300ms);
+  EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the Roots screen";
+  terminal.type("qy");
+  EXPECT_EQ(terminal.wait_exit(10000ms), 0);
+}
+
+}  // namespace
+}  // namespace tally::e2e

@@ -162,6 +162,11 @@ class Tmux {
     }
   }
 
+  // The pane's title, and the host's name, which tmux takes for it until a
+  // program sets one.
+  std::string pane_title() const { return output("display-message -p -t tm4 '#{pane_title}'"); }
+  std::string host() const { return output("display-message -p -t tm4 '#{host}'"); }
+
   // The program's exit status once it has ended.
   std::optional<int> wait_exit(std::chrono::milliseconds limit = 10000ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -321,6 +326,19 @@ TEST_F(Tm4InTmux, AWholeSession) {
   EXPECT_TRUE(shown.line_wrap);
   EXPECT_EQ(shown.cursor_row, 24);
   EXPECT_EQ(shown.cursor_column, 1);
+}
+
+// raysweep's picture in tmux: no kitty graphics query, which tmux would
+// take for the pane's title; the title is still the host's name after it.
+TEST(RaysweepInTmux, LeavesThePaneTitleAsItWas) {
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(std::string(RAYSWEEP_PATH) + " --terminal")) << "tmux did not start";
+  std::this_thread::sleep_for(1s);
+  tmux.send_bytes(" ");
+  EXPECT_EQ(tmux.wait_exit(), 0);
+  const std::string title = tmux.pane_title();
+  EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
+  EXPECT_EQ(title, tmux.host());
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ TEST(RaysweepInATerminal, WithKeysFromAPipeTheTerminalIsStillAsked) {
   options.stdin_from_terminal = false;
   options.close_stdin_pipe = false;
   terminal.spawn(RAYSWEEP_PATH, options);
-  EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1;0q") != std::string::npos; }))
+  EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1q") != std::string::npos; }))
       << "no sixel image";
   EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the terminal is not the keyboard";
   terminal.type("q ");
@@ -436,7 +436,7 @@ TEST(RaysweepInATerminal, AHugePixelSizeKeepsMemoryBounded) {
     EXPECT_GT(peak, 0) << c.name;
     EXPECT_LT(peak, 64 * 1024) << c.name << ": kilobytes resident at the peak";
     const std::string& output = terminal.output();
-    EXPECT_NE(output.find(kitty ? "\x1b_Ga=T" : "\x1bP0;1;0q"), std::string::npos) << c.name << ": no picture drawn";
+    EXPECT_NE(output.find(kitty ? "\x1b_Ga=T" : "\x1bP0;1q"), std::string::npos) << c.name << ": no picture drawn";
     terminal.type(" ");
     EXPECT_EQ(terminal.wait_exit(3s), 0) << c.name;
   }
@@ -462,7 +462,7 @@ TEST(RaysweepInATerminal, InsideAMultiplexerNoKittyQuery) {
     options.arguments = {"--terminal"};
     options.extra_environment = environment;
     terminal.spawn(RAYSWEEP_PATH, options);
-    ASSERT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1;0q") != std::string::npos; }))
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1q") != std::string::npos; }))
         << environment[0] << ": drawn in sixel";
     terminal.type(" ");
     EXPECT_EQ(terminal.wait_exit(3s), 0) << environment[0];

@@ -6,6 +6,8 @@
 #            screenshots use (scripts/test.sh; the default)
 #   package  the run set and the tools that make and check the Debian packages
 #            (scripts/package.sh)
+#   terminals  the run set and what scripts/terminals.sh needs: the X server
+#            tools and every terminal emulator it runs the programs in
 #   setup.sh [group...]
 set -eu
 
@@ -16,9 +18,12 @@ packages=""
 for group in "$@"; do
   case "$group" in
     run) packages="$packages $run_set" ;;
-    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux" ;;
+    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux stterm rxvt-unicode screen" ;;
     package) packages="$packages $run_set dpkg-dev debhelper lintian" ;;
-    *) echo "setup: unknown group '$group' (run, test, package)" >&2; exit 2 ;;
+    terminals) packages="$packages $run_set libvterm-dev xvfb x11-apps x11-utils xdotool openbox imagemagick \
+      fonts-dejavu-core libgl1-mesa-dri xterm stterm rxvt-unicode screen tmux kitty alacritty mlterm konsole \
+      gnome-terminal dbus-daemon xfce4-terminal terminology zutty qterminal mosh" ;;
+    *) echo "setup: unknown group '$group' (run, test, package, terminals)" >&2; exit 2 ;;
   esac
 done
 

@@ -57,34 +57,23 @@ inline constexpr std::string_view CUP_row_25 = "\x1b[25;1H";
 inline constexpr std::string_view ED_all = "\x1b[2J";
 // EL 0: erase from the cursor to the end of the line.
 inline constexpr std::string_view EL_to_end = "\x1b[K";
+// ED 0: erase from the cursor to the end of the display.
+inline constexpr std::string_view ED_below = "\x1b[J";
+// CUP to the first column of row 2.
+inline constexpr std::string_view CUP_row_2 = "\x1b[2H";
 
 // DA1: ask for the primary device attributes. Every terminal answers
 // (CSI ? Ps ; ... c), and answers in order, so its answer closes a batch of
-// queries; a 4 among the attributes means sixel graphics.
+// queries.
 inline constexpr std::string_view DA1_request = "\x1b[c";
-inline constexpr int DA1_sixel_attribute = 4;
 // XTWINOPS 14: the text area's size in pixels (answer CSI 4 ; height ; width t).
 inline constexpr std::string_view XTWINOPS_report_pixels = "\x1b[14t";
-// XTSMGRAPHICS: the largest sixel image (answer CSI ? 2 ; 0 ; width ; height S).
-inline constexpr std::string_view XTSMGRAPHICS_sixel_geometry = "\x1b[?2;1S";
 
-// APC, DCS and ST: the frames of the graphics protocols' strings.
+// APC, DCS and ST: the frames of strings (the graphics protocols' own
+// sequences live with their encoders in display/).
 inline constexpr std::string_view APC = "\x1b_";
 inline constexpr std::string_view DCS = "\x1bP";
 inline constexpr std::string_view ST = "\x1b\\";
-
-// The kitty graphics protocol, APC G keys ; payload ST. A query of a 1 x 1
-// image the terminal answers with "OK" when it speaks the protocol.
-inline constexpr std::string_view kitty_graphics = "\x1b_G";
-inline constexpr std::string_view kitty_query_id = "31";
-inline constexpr std::string_view kitty_query =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-// Every image of ours, placements and data, gone; no answer.
-inline constexpr std::string_view kitty_delete_all = "\x1b_Ga=d,d=A,q=2\x1b\\";
-
-// Sixel: DCS P1 ; P2 ; P3 q. P2 = 1 leaves pixels no colour sets as they
-// were, so every image may be a part of the picture drawn over the rest.
-inline constexpr std::string_view sixel_start = "\x1bP0;1;0q";
 
 // The parts of a sequence joined at compile time, for texts that signal
 // handlers send: built from the same constants as the normal forms.
@@ -103,10 +92,17 @@ struct Joined {
   static constexpr std::string_view text{bytes.data(), size};
 };
 
-// What every way out sends first: colours, line wrap and cursor shape back
-// to the terminal's defaults.
-inline constexpr std::string_view modes_to_defaults =
-    Joined<SGR_reset, DECAWM_on, DECSCUSR_default>::text;
+// What every way out sends first: colours and line wrap back to the
+// terminal's defaults. The cursor's shape is given back apart, and only
+// where the program changed it.
+inline constexpr std::string_view modes_to_defaults = Joined<SGR_reset, DECAWM_on>::text;
+
+// The whole display erased without a trace in the scrollback: VTE and tmux
+// move the screen into their history on ED 2, and tmux also on ED 0 from the
+// top-left cell, but not on an erase of the first row by EL and of the rest
+// from row 2 on. The cursor ends on row 2 (row 1 of a one-row terminal).
+inline constexpr std::string_view erase_display_in_place =
+    Joined<CUP_home, EL_to_end, CUP_row_2, ED_below>::text;
 
 inline void append_number(std::string& out, int value) {
   char digits[12];

@@ -35,6 +35,9 @@ struct SignalState {
   volatile sig_atomic_t only_in_foreground = 0;
   volatile sig_atomic_t wanted = 0;  // the program has asked for it
   volatile sig_atomic_t at_end = 0;  // a ScreenAtEnd
+  // Sent before the restore: what takes the program's own picture away.
+  const char* volatile picture_removal = nullptr;
+  volatile std::size_t picture_removal_length = 0;
   termios original{};
   termios raw{};
   int wake_pipe[2] = {-1, -1};
@@ -47,18 +50,16 @@ SignalState signal_state;
 // cursor below the 25 rows, for a stop by signal: the normal restore's
 // parts, joined before any signal can need them.
 constexpr std::string_view emergency_restore =
-    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, esc::CUP_row_25, esc::CRLF>::text;
+    esc::Joined<esc::modes_to_defaults, esc::DECSCUSR_default, esc::DECTCEM_show, esc::CUP_row_25,
+                esc::CRLF>::text;
 // After a picture of the program's own: the terminal blank, cursor top-left.
 constexpr std::string_view blank_restore =
     esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;
-constexpr std::string_view blank_without_images_restore =
-    esc::Joined<esc::kitty_delete_all, blank_restore>::text;
 
 std::string_view restore_for(int at_end) {
   switch (static_cast<ScreenAtEnd>(at_end)) {
     case ScreenAtEnd::as_drawn: return emergency_restore;
     case ScreenAtEnd::blank: return blank_restore;
-    case ScreenAtEnd::blank_without_kitty_images: return blank_without_images_restore;
   }
   return emergency_restore;
 }
@@ -137,6 +138,9 @@ void give_terminal_back_from_signal() {
   signal_state.taken = 0;
   if (signal_state.have_settings) ::tcsetattr(signal_state.key_fd, TCSANOW, &signal_state.original);
   if (signal_state.screen_fd >= 0) {
+    const char* const removal = signal_state.picture_removal;
+    if (removal != nullptr)
+      write_without_blocking(signal_state.screen_fd, removal, signal_state.picture_removal_length);
     const std::string_view restore = restore_for(signal_state.at_end);
     write_without_blocking(signal_state.screen_fd, restore.data(), restore.size());
   }
@@ -296,7 +300,11 @@ bool wants_true_colour() {
 }  // namespace
 
 TerminalDevice::TerminalDevice(TerminalStart start)
-    : true_colour_(wants_true_colour()), presenter_(true_colour_) {
+    : true_colour_(wants_true_colour()),
+      capabilities_(read_terminal_capabilities(std::getenv("TERM"))),
+      presenter_(true_colour_ ? ColourDepth::true_colour : ColourDepth::ansi_16,
+                 capabilities_.background_colour_erase ? BlankCells::erased
+                                                       : BlankCells::written_as_spaces) {
   open_closed_standard_descriptors();
   input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
   output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
@@ -384,9 +392,13 @@ void TerminalDevice::end_signals_as(ScreenAtEnd at_end) {
   signal_state.at_end = static_cast<sig_atomic_t>(at_end);
 }
 
-void TerminalDevice::show_own_picture(ScreenAtEnd at_end) {
+void TerminalDevice::show_own_picture(ScreenAtEnd at_end, std::string_view picture_removal) {
   own_picture_ = true;
   at_end_ = at_end;
+  picture_removal_ = picture_removal;
+  // The length before the pointer: a handler that sees the pointer sees both.
+  signal_state.picture_removal_length = picture_removal.size();
+  signal_state.picture_removal = picture_removal.empty() ? nullptr : picture_removal.data();
   end_signals_as(at_end);
 }
 
@@ -595,6 +607,7 @@ void TerminalDevice::restore() {
   signal_state.wanted = 0;
   const bool taken = signal_state.taken != 0;
   if (taken && screen_fd_ >= 0) {
+    send(picture_removal_);
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(restore_for(static_cast<int>(at_end_)));
     else if (last_screen_ != nullptr)

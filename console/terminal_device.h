@@ -12,6 +12,7 @@
 
 #include "console/console_device.h"
 #include "console/terminal_answers.h"
+#include "console/terminal_capabilities.h"
 #include "console/terminal_presenter.h"
 #include "console/tone.h"
 
@@ -23,8 +24,8 @@ enum class TerminalStart { take_now, when_asked };
 
 // What the terminal shows once the program has drawn its own picture there
 // and is over: the text screen as drawn (the default), or blank with the
-// cursor at the top-left, the kitty protocol's images removed too.
-enum class ScreenAtEnd { as_drawn, blank, blank_without_kitty_images };
+// cursor at the top-left.
+enum class ScreenAtEnd { as_drawn, blank };
 
 // The terminal's size in cells and, where the terminal tells, in pixels.
 struct TerminalGeometry {
@@ -72,8 +73,10 @@ class TerminalDevice : public ConsoleDevice {
 
   // From now on the program draws the screen itself with send_raw; the text
   // screen is no longer presented, and every way out leaves the terminal as
-  // at_end says.
-  void show_own_picture(ScreenAtEnd at_end);
+  // at_end says. picture_removal, sent first on every way out (signals
+  // included), takes away what an erase leaves (images a terminal keeps
+  // apart from its cells); it must outlive the device, a constant.
+  void show_own_picture(ScreenAtEnd at_end, std::string_view picture_removal = {});
   // The text screen stays presented, but a stop by signal leaves the terminal
   // as at_end says instead of below the 25 rows: for a program whose text
   // screen stays blank while its picture is elsewhere (raysweep's window),
@@ -92,6 +95,8 @@ class TerminalDevice : public ConsoleDevice {
   std::uint64_t screen_generation() const { return screen_generation_; }
   // The terminal takes 24-bit colours (COLORTERM says so).
   bool true_colour() const { return true_colour_; }
+  // What the terminal's terminfo entry says it can do (TERM).
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
 
   // Bytes sent to the screen terminal so far (for the benchmarks).
   std::uint64_t bytes_sent() const { return bytes_sent_; }
@@ -106,10 +111,12 @@ class TerminalDevice : public ConsoleDevice {
   bool repaint_after_signal();
 
   bool true_colour_ = false;
+  TerminalCapabilities capabilities_;
   bool input_is_terminal_ = false;
   bool ignore_input_ = false;
   bool own_picture_ = false;
   ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
+  std::string_view picture_removal_;
   AnswerFilter answers_;
   bool filter_answers_ = false;  // queries went to the key terminal: late answers may still come
   std::string keys_read_early_;  // typed while a query waited for its answers

@@ -14,6 +14,7 @@
 #include "console/key_decoder.h"
 #include "console/pc_keys.h"
 #include "console/sdl_quiet.h"
+#include "display/raysweep_icon.h"
 
 // Last: Xlib's names are macros (None, Status, Bool).
 #include <X11/Xlib.h>
@@ -294,7 +295,7 @@ WindowPresenter::WindowPresenter(Console& console) : console_(console) {}
 WindowPresenter::~WindowPresenter() { close(); }
 
 bool WindowPresenter::open() {
-  keep_sdl_quiet();
+  keep_sdl_quiet(SDL_LogSetOutputFunction, SDL_SetHintWithPriority);
   {
     // The video drivers that SDL tries report their failures on standard
     // error themselves, past SDL's log (libwayland about XDG_RUNTIME_DIR).
@@ -348,6 +349,22 @@ bool WindowPresenter::open() {
   return true;
 }
 
+namespace {
+
+// The window's own icon, for task bars and window switchers: the picture of
+// the desktop's icon files, at the size window managers ask for most.
+void show_icon(SDL_Window* window) {
+  constexpr int icon_size = 64;
+  std::vector<std::uint8_t> pixels = raysweep_icon_rgba(icon_size);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon_size, icon_size, 32,
+                                                         icon_size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
 void WindowPresenter::open_window() {
   SDL_Rect room{};
   const bool room_known = SDL_GetDisplayUsableBounds(0, &room) == 0 && room.w > 0 && room.h > 0;
@@ -356,6 +373,7 @@ void WindowPresenter::open_window() {
   window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return;
+  show_icon(window_);
   watch_display();
   if (room_known) fit_window_to_room(room);
 }

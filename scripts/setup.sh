@@ -6,24 +6,27 @@
 #            screenshots use (scripts/test.sh; the default)
 #   package  the run set and the tools that make and check the Debian packages
 #            (scripts/package.sh)
+#   web      emscripten, Chromium and node for the web page and its test
+#            (scripts/web.sh; scripts/test.sh adds it)
 #   terminals  the run set and what scripts/terminals.sh needs: the X server
 #            tools and every terminal emulator it runs the programs in
 #   setup.sh [group...]
 set -eu
 
-run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev"
+run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev libncurses-dev"
 
 [ $# -eq 0 ] && set -- test
 packages=""
 for group in "$@"; do
   case "$group" in
     run) packages="$packages $run_set" ;;
-    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux stterm rxvt-unicode screen" ;;
-    package) packages="$packages $run_set dpkg-dev debhelper lintian" ;;
+    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term stterm rxvt-unicode" ;;
+    package) packages="$packages $run_set build-essential dpkg-dev debhelper lintian git desktop-file-utils" ;;
+    web) packages="$packages emscripten chromium nodejs $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
     terminals) packages="$packages $run_set libvterm-dev xvfb x11-apps x11-utils xdotool openbox imagemagick \
       fonts-dejavu-core libgl1-mesa-dri xterm stterm rxvt-unicode screen tmux kitty alacritty mlterm konsole \
       gnome-terminal dbus-daemon xfce4-terminal terminology zutty qterminal mosh" ;;
-    *) echo "setup: unknown group '$group' (run, test, package, terminals)" >&2; exit 2 ;;
+    *) echo "setup: unknown group '$group' (run, test, package, web, terminals)" >&2; exit 2 ;;
   esac
 done
 

@@ -46,8 +46,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/pc_colours.h"
 #include "tests/support/tool_session.h"
-#include "tests/support/vterm_screen.h"
 
 namespace {
 
@@ -64,17 +64,7 @@ const std::vector<std::string> session_keys = {
     "1234\x1b[H\x1b[3~\x1b[F\x7f\x1b[D\x1b[2~9\x1b[1;5D5\x1b[1;5C1\r",
     "r"};
 
-// The colours of the PC palette, as the programs' screens are defined to
-// look in 24-bit colour.
-struct Colour {
-  int red = 0, green = 0, blue = 0;
-};
-constexpr std::array<Colour, 16> pc_rgb = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
+using Colour = Pixel;
 constexpr const char* pc_names[16] = {
     "black",      "blue",        "green",     "cyan",      "red",
     "magenta",    "brown",       "light grey", "dark grey", "light blue",
@@ -248,7 +238,7 @@ void show_palette_screen() {
   for (int index = 0; index < 16; ++index)
     out += "\x1b[" + std::to_string(index < 8 ? 40 + index : 100 + index - 8) + "m  ";
   out += "\x1b[0m\x1b[" + std::to_string(palette_true_colour_row) + ";1H";
-  for (const Colour colour : pc_rgb)
+  for (const Colour colour : pc_screen_colours)
     out += "\x1b[48;2;" + std::to_string(colour.red) + ";" + std::to_string(colour.green) + ";" +
            std::to_string(colour.blue) + "m  ";
   out += "\x1b[0m\x1b[" + std::to_string(palette_foreground_row) + ";1H\x1b[40m";
@@ -527,7 +517,7 @@ int check_raysweep(char** arguments) {
       for (int pc = 0; pc < 16 && label != default_label; ++pc) {
         // Cells show the terminal's colours; kitty and sixel pictures the
         // PC palette itself.
-        for (const Colour way : {palette.background_of(pc), palette.foreground_of(pc), pc_rgb[pc]})
+        for (const Colour way : {palette.background_of(pc), palette.foreground_of(pc), pc_screen_colours[pc]})
           if (distance(pixel, way) < nearest) {
             nearest = distance(pixel, way);
             label = pc;

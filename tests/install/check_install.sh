@@ -35,7 +35,7 @@ for program in tm4 raysweep; do
   [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
 done
 version=$("$root/usr/bin/tm4" --version </dev/null | head -n 1)
-[ "$version" = "tm4 4.00" ] || fail "installed tm4 --version says '$version'"
+[ "$version" = "tm4 (Tallymancer) 4.00" ] || fail "installed tm4 --version says '$version'"
 
 for page in "$root/usr/share/man/man1/tm4.1" "$root/usr/share/man/man6/raysweep.6"; do
   lint=$(mandoc -Tlint -W warning "$page" 2>&1) || true
@@ -52,8 +52,8 @@ grep -qx 'Terminal=false' "$desktop" || fail "the desktop entry does not say Ter
 grep -qx 'Exec=raysweep' "$desktop" || fail "the desktop entry does not start raysweep"
 grep -qx 'Icon=raysweep' "$desktop" || fail "the desktop entry does not name the icon"
 
-# Each icon is a PNG of its directory's size: the signature, then the
-# IHDR chunk with width and height as big-endian numbers.
+# Each icon is a PNG of its directory's size (the signature, then the
+# IHDR chunk with width and height as big-endian numbers), compressed.
 for size in 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/raysweep.png"
   [ -f "$icon" ] || continue
@@ -63,6 +63,8 @@ for size in 48 64 128 256; do
   height=$(od -An -tu4 --endian=big -j20 -N4 "$icon" | tr -d ' ')
   [ "$width" = "$size" ] && [ "$height" = "$size" ] ||
     fail "$icon is ${width}x${height}, not ${size}x${size}"
+  bytes=$(stat -c %s "$icon")
+  [ "$bytes" -le 16384 ] || fail "$icon is $bytes bytes, over 16 KB: not compressed"
 done
 
 [ $failed -eq 0 ] && echo "install check: the layout, man pages, desktop entry and icons are right"

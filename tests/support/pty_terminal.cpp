@@ -89,7 +89,11 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
       continue;
     environment.push_back(variable);
   }
-  environment.push_back("TERM=xterm-256color");
+  // xterm-256color unless the test names another type.
+  bool term_given = false;
+  for (const std::string& extra : options.extra_environment)
+    term_given = term_given || extra.rfind("TERM=", 0) == 0;
+  if (!term_given) environment.push_back("TERM=xterm-256color");
   for (const std::string& extra : options.extra_environment) environment.push_back(extra);
   std::vector<char*> environment_pointers;
   for (std::string& variable : environment) environment_pointers.push_back(variable.data());

@@ -85,6 +85,7 @@ class PtyTerminal {
   bool cursor_visible() const { return screen_.cursor_visible(); }
   int cursor_shape() const { return screen_.cursor_shape(); }
   int bells() const { return screen_.bells(); }
+  const VtermScreen& screen() const { return screen_; }
 
   // Waits for the program to end; its exit status, or nothing on time-out.
   std::optional<int> wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));

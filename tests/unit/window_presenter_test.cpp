@@ -1,7 +1,7 @@
 // How raysweep's window shows the 640 x 200 screen: the size it opens at,
-// where the 4:3 picture lies, the nearest-neighbour scaling into the window's
-// surface, and that a frame drawing only the rows or columns drawn since the
-// last one leaves the window exactly as a whole redraw would.
+// the screen pixels a line can change, the nearest-neighbour scaling into the
+// window's surface, and that a frame drawing only the rows or columns drawn
+// since the last one leaves the window exactly as a whole redraw would.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "console/pc_colours.h"
 #include "display/graphics_screen.h"
 #include "display/window_presenter.h"
+#include "tests/support/pc_colours.h"
 
 namespace tally {
 namespace {
@@ -42,20 +42,6 @@ TEST(WindowSize, LargestFourByThreeUpTo1280x960ThatFits) {
   }
 }
 
-TEST(PicturePlace, LargestFourByThreeCentred) {
-  const struct {
-    int width, height;
-    PixelArea expected;
-  } cases[] = {
-      {1280, 960, {0, 0, 1280, 960}},
-      {800, 600, {0, 0, 800, 600}},
-      {1000, 500, {167, 0, 666, 500}},  // wide: black bars left and right
-      {640, 800, {0, 160, 640, 480}},   // tall: black bars above and below
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(picture_place(c.width, c.height), c.expected) << c.width << " x " << c.height;
-}
-
 TEST(AreaOfLine, TheRowOrColumnAcrossTheScreen) {
   const float not_a_number = std::numeric_limits<float>::quiet_NaN();
   const struct {
@@ -73,13 +59,6 @@ TEST(AreaOfLine, TheRowOrColumnAcrossTheScreen) {
       {"no number", {3, not_a_number, 3, LineDirection::horizontal}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(area_of_line(c.line), c.expected) << c.name;
-}
-
-TEST(AreaOfLine, JoinedAreasHoldBoth) {
-  EXPECT_EQ(joined({}, {0, 5, 640, 1}), (PixelArea{0, 5, 640, 1}));
-  EXPECT_EQ(joined({0, 5, 640, 1}, {}), (PixelArea{0, 5, 640, 1}));
-  EXPECT_EQ(joined({0, 5, 640, 1}, {0, 9, 640, 1}), (PixelArea{0, 5, 640, 5}));
-  EXPECT_EQ(joined({30, 0, 1, 200}, {27, 0, 1, 200}), (PixelArea{27, 0, 4, 200}));
 }
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -120,8 +99,9 @@ std::uint32_t expected_value(const GraphicsScreen& screen, const SDL_Surface& su
   if (!inside) return SDL_MapRGB(surface.format, 0, 0, 0);
   const int source_x = static_cast<int>(std::floor((x - picture.x + 0.5) * 640 / picture.width));
   const int source_y = static_cast<int>(std::floor((y - picture.y + 0.5) * 200 / picture.height));
-  const Rgb& colour = pc_palette[static_cast<std::size_t>(screen.pixel(source_x, source_y))];
-  return SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  const e2e::Pixel& colour = e2e::pc_screen_colours[screen.pixel(source_x, source_y)];
+  return SDL_MapRGB(surface.format, static_cast<Uint8>(colour.red), static_cast<Uint8>(colour.green),
+                    static_cast<Uint8>(colour.blue));
 }
 
 constexpr PixelArea whole_screen{0, 0, graphics_width, graphics_height};

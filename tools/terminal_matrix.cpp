@@ -525,7 +525,7 @@ int check_raysweep(char** arguments) {
       }
       labels.push_back(label);
       ++totals[label];
-      if (label != 0) {
+      if (label != 0 && label < 16) {
         box_left = std::min(box_left, x);
         box_right = std::max(box_right, x);
         box_top = std::min(box_top, y);

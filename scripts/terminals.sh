@@ -416,6 +416,9 @@ fi
 
 failed=0
 results=()
+# Stopped from outside: the emulator run in progress ends everything it started.
+running=""
+trap '[ -n "$running" ] && kill "$running" 2>/dev/null && wait "$running"; exit 130' INT TERM HUP
 for emulator in $emulators; do
   missing=""
   for program in $(needs "$emulator"); do
@@ -429,7 +432,10 @@ for emulator in $emulators; do
   rm -rf "$out"
   mkdir -p "$out"
   "$build/terminal_matrix" contain "$emulator_seconds" "$0" --one "$emulator" "$out" "$build" \
-    </dev/null >"$out/run.log" 2>&1
+    </dev/null >"$out/run.log" 2>&1 &
+  running=$!
+  wait "$running"
+  running=""
   if [ -s "$out/result" ]; then
     results+=("$(cat "$out/result")")
   else

@@ -606,8 +606,15 @@ void reap_finished() {
   }
 }
 
+volatile std::sig_atomic_t stop_signal = 0;
+
+void note_stop(int signal_number) { stop_signal = signal_number; }
+
 int contain(int seconds, char** command) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // Asked to stop, or the script above gone: the same clean-up as a time-out.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal_number, note_stop);
   const pid_t child = ::fork();
   if (child < 0) return 125;
   if (child == 0) {
@@ -618,7 +625,7 @@ int contain(int seconds, char** command) {
   int status = 0;
   bool timed_out = true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
+  while (std::chrono::steady_clock::now() < deadline && stop_signal == 0) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) {
       timed_out = false;
@@ -628,7 +635,8 @@ int contain(int seconds, char** command) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (timed_out) {
-    std::cerr << "terminal_matrix: " << command[0] << " took more than " << seconds << " s; ended\n";
+    if (stop_signal == 0)
+      std::cerr << "terminal_matrix: " << command[0] << " took more than " << seconds << " s; ended\n";
     ::kill(child, SIGTERM);
   }
   // Whatever is left: asked to end, then made to.
@@ -640,6 +648,7 @@ int contain(int seconds, char** command) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   reap_finished();
+  if (stop_signal != 0) return 128 + stop_signal;
   if (timed_out) return 124;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,57 @@ TEST(TerminalReach, Tm4InsideGnuScreenShowsNoDefaultBackground) {
   EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the Roots screen";
   terminal.type("qy");
   EXPECT_EQ(terminal.wait_exit(10000ms), 0);
+}
+
+// DECSCUSR, CSI Ps SP q: the cursor's shape set.
+bool sets_cursor_shape(const std::string& output) {
+  static const std::regex decscusr("\x1b\\[[0-9]* q");
+  return std::regex_search(output, decscusr);
+}
+
+// raysweep never changes the cursor's shape, so it sends no shape at all: a
+// reset to the terminal's default would undo the user's own (urxvt's
+// blinking cursor made steady).
+TEST(TerminalReach, RaysweepSendsNoCursorShape) {
+  PtyTerminal terminal;
+  terminal.keep_output();
+  SpawnOptions options;
+  options.arguments = {"--terminal"};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  ASSERT_TRUE(terminal.wait_until([&] { return terminal.bytes_received() > 2000; }));
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  EXPECT_FALSE(sets_cursor_shape(terminal.output()));
+}
+
+// tm4 whose cursor never showed (the title, then Quit) sends no shape
+// either; one that showed its line editor's cursor gives the terminal's
+// default back at the end, the terminal having told nothing of its own.
+TEST(TerminalReach, Tm4GivesTheShapeBackOnlyWhereItChangedIt) {
+  for (const bool entry : {false, true}) {
+    SCOPED_TRACE(entry ? "with an entry" : "without an entry");
+    PtyTerminal terminal;
+    terminal.keep_output();
+    terminal.spawn(TM4_PATH);
+    ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+    if (entry) {
+      terminal.type("i");
+      ASSERT_TRUE(terminal.wait_for_text(23, 30, "New Digit:  "));
+      terminal.type("8\r");
+      ASSERT_TRUE(terminal.wait_for_text(23, 30, " 8 "));
+    }
+    terminal.type("qy");
+    EXPECT_EQ(terminal.wait_exit(), 0);
+    const std::string& output = terminal.output();
+    EXPECT_EQ(sets_cursor_shape(output), entry);
+    if (entry) {
+      const std::size_t last_shape = output.rfind(" q");
+      ASSERT_NE(last_shape, std::string::npos);
+      EXPECT_EQ(output.substr(last_shape - 3, 5), "\x1b[0 q") << "the default last";
+    }
+  }
 }
 
 }  // namespace

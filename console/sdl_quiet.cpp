@@ -1,8 +1,6 @@
 #include "console/sdl_quiet.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tally {
 
@@ -13,21 +11,6 @@ void discard_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 void keep_sdl_quiet() {
   SDL_LogSetOutputFunction(discard_sdl_log, nullptr);
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-}
-
-StandardErrorSilenced::StandardErrorSilenced() {
-  saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved_ < 0) return;
-  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_fd < 0) return;
-  ::dup2(null_fd, STDERR_FILENO);
-  ::close(null_fd);
-}
-
-StandardErrorSilenced::~StandardErrorSilenced() {
-  if (saved_ < 0) return;
-  ::dup2(saved_, STDERR_FILENO);
-  ::close(saved_);
 }
 
 }  // namespace tally

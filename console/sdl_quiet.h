@@ -3,22 +3,10 @@
 // the signals (SDL would otherwise take SIGINT and SIGTERM for itself).
 #pragma once
 
+#include "console/standard_error.h"
+
 namespace tally {
 
 void keep_sdl_quiet();
-
-// Standard error on /dev/null for as long as it lives: the drivers that SDL
-// tries while it starts a subsystem write their failures there themselves,
-// past SDL's log.
-class StandardErrorSilenced {
- public:
-  StandardErrorSilenced();
-  ~StandardErrorSilenced();
-  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace tally

@@ -1,6 +1,10 @@
 #include "console/terminal_answers.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <unistd.h>
 
 #include "console/escape_sequences.h"
 
@@ -89,7 +93,7 @@ AnswerFilter::Match AnswerFilter::match_answer(std::string_view bytes, std::size
   return Match::answer;
 }
 
-std::string AnswerFilter::take_answers(std::string_view bytes, bool more_expected) {
+std::string AnswerFilter::take_answers(std::string_view bytes, LoneEscape lone_escape) {
   std::string input = std::move(held_);
   held_.clear();
   input.append(bytes);
@@ -111,7 +115,7 @@ std::string AnswerFilter::take_answers(std::string_view bytes, bool more_expecte
         at = next + 1;
         break;
       case Match::incomplete:
-        if (rest.size() == 1 && !more_expected) {
+        if (rest.size() == 1 && lone_escape == LoneEscape::is_a_key) {
           keys += escape;
         } else if (rest.size() <= longest_answer) {
           held_.assign(rest);
@@ -124,10 +128,24 @@ std::string AnswerFilter::take_answers(std::string_view bytes, bool more_expecte
   return keys;
 }
 
-std::string AnswerFilter::release() {
-  std::string keys = std::move(held_);
-  held_.clear();
-  return keys;
+void read_answers(int fd, int timeout_ms, AnswerFilter& filter, std::string* keys_typed) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!filter.answers().device_attributes_seen) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    const std::string keys = filter.take_answers(
+        std::string_view(buffer, static_cast<std::size_t>(count)), LoneEscape::may_start_an_answer);
+    if (keys_typed != nullptr) *keys_typed += keys;
+  }
 }
 
 }  // namespace tally

@@ -1,6 +1,7 @@
 // A terminal's answers to the queries a program sends it, taken out of the
 // bytes it sends as keys: the answers are read here and never become keys,
-// while the keys typed meanwhile pass through untouched.
+// while the keys typed meanwhile pass through untouched. The queries are
+// the caller's; reading their answers is here.
 #pragma once
 
 #include <string>
@@ -20,15 +21,16 @@ struct TerminalAnswers {
   bool has_device_attribute(int attribute) const;
 };
 
+// What a lone ESC at the end of the bytes is: the start of an answer still
+// coming (while a query waits for its answers), or the Escape key (later,
+// when it is far more likely the key).
+enum class LoneEscape { may_start_an_answer, is_a_key };
+
 class AnswerFilter {
  public:
   // The bytes with every answer taken out. An answer cut off at the end is
-  // kept for the next call; with more_expected false a lone ESC at the end
-  // goes out as a key at once (it is far more likely the Escape key).
-  std::string take_answers(std::string_view bytes, bool more_expected);
-
-  // Whatever is still held, as keys (the answer never finished).
-  std::string release();
+  // kept for the next call.
+  std::string take_answers(std::string_view bytes, LoneEscape lone_escape);
 
   const TerminalAnswers& answers() const { return answers_; }
 
@@ -40,5 +42,11 @@ class AnswerFilter {
   std::string held_;
   TerminalAnswers answers_;
 };
+
+// The query exchange's second half: reads fd for the answers until the DA1
+// answer (which the requests end with) has come or timeout_ms is over. Keys
+// typed meanwhile are appended to keys_typed, or dropped where it is null
+// (typed in a terminal that is not the keyboard, they are not ours).
+void read_answers(int fd, int timeout_ms, AnswerFilter& filter, std::string* keys_typed);
 
 }  // namespace tally

@@ -29,7 +29,7 @@ TEST(AnswerFilter, TakesAnswersOutAndLeavesTheKeys) {
   for (const auto& c : cases) {
     AnswerFilter filter;
     std::string keys;
-    for (const std::string& read : c.reads) keys += filter.take_answers(read, true);
+    for (const std::string& read : c.reads) keys += filter.take_answers(read, LoneEscape::may_start_an_answer);
     EXPECT_EQ(keys, c.keys) << c.name;
     EXPECT_EQ(filter.answers().kitty_graphics, c.kitty) << c.name;
     EXPECT_TRUE(filter.answers().device_attributes_seen) << c.name;
@@ -39,7 +39,7 @@ TEST(AnswerFilter, TakesAnswersOutAndLeavesTheKeys) {
 
 TEST(AnswerFilter, ReadsThePixelSizeAndTheLargestSixelImage) {
   AnswerFilter filter;
-  EXPECT_EQ(filter.take_answers("\x1b[4;480;640t\x1b[?2;0;1000;800S", true), "");
+  EXPECT_EQ(filter.take_answers("\x1b[4;480;640t\x1b[?2;0;1000;800S", LoneEscape::may_start_an_answer), "");
   EXPECT_EQ(filter.answers().text_area_width, 640);
   EXPECT_EQ(filter.answers().text_area_height, 480);
   EXPECT_EQ(filter.answers().sixel_max_width, 1000);
@@ -49,15 +49,15 @@ TEST(AnswerFilter, ReadsThePixelSizeAndTheLargestSixelImage) {
 
 TEST(AnswerFilter, ALoneEscapeIsAKeyUnlessMoreIsExpected) {
   AnswerFilter late;
-  EXPECT_EQ(late.take_answers("\x1b", false), "\x1b");
+  EXPECT_EQ(late.take_answers("\x1b", LoneEscape::is_a_key), "\x1b");
   AnswerFilter waiting;
-  EXPECT_EQ(waiting.take_answers("\x1b", true), "");
-  EXPECT_EQ(waiting.release(), "\x1b");
+  EXPECT_EQ(waiting.take_answers("\x1b", LoneEscape::may_start_an_answer), "");
+  EXPECT_EQ(waiting.take_answers("", LoneEscape::is_a_key), "\x1b");
 }
 
 TEST(AnswerFilter, ALateKittyAnswerNeverBecomesKeys) {
   AnswerFilter filter;
-  EXPECT_EQ(filter.take_answers(" \x1b_Gi=31;OK\x1b\\ ", false), "  ");
+  EXPECT_EQ(filter.take_answers(" \x1b_Gi=31;OK\x1b\\ ", LoneEscape::is_a_key), "  ");
 }
 
 }  // namespace

@@ -1,31 +1,36 @@
 #!/bin/sh
-# Installs the Debian packages that building, testing and making the README's
-# screenshots need, when missing; with "package" also those that making the
-# Debian package needs.
-#   setup.sh [package]
+# Installs the Debian packages of the groups named, when missing, after
+# saying in one line which ones it installs:
+#   run      building and running the two programs (scripts/run-tm4.sh)
+#   test     the run set and the tools the tests, benchmarks, fuzz targets and
+#            screenshots use (scripts/test.sh; the default)
+#   package  the run set and the tools that make and check the Debian packages
+#            (scripts/package.sh)
+#   setup.sh [group...]
 set -eu
 
-packages="g++ cmake ninja-build pkg-config git \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev libx11-dev libvterm-dev zlib1g-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox \
-  xterm imagemagick fonts-dejavu-core \
-  mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux"
-for extra in "$@"; do
-  case "$extra" in
-    package) packages="$packages dpkg-dev lintian" ;;
-    *) echo "setup: unknown group '$extra' (package)" >&2; exit 2 ;;
+run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev"
+
+[ $# -eq 0 ] && set -- test
+packages=""
+for group in "$@"; do
+  case "$group" in
+    run) packages="$packages $run_set" ;;
+    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux" ;;
+    package) packages="$packages $run_set dpkg-dev debhelper lintian" ;;
+    *) echo "setup: unknown group '$group' (run, test, package)" >&2; exit 2 ;;
   esac
 done
 
 missing=""
-for package in $packages; do
+for package in $(printf '%s\n' $packages | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing="$missing $package"
   fi
 done
 
 if [ -n "$missing" ]; then
-  echo "setup: installing$missing"
+  echo "setup: installing for $*:$missing"
   if [ "$(id -u)" -eq 0 ]; then
     sudo=""
   else

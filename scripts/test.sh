@@ -5,7 +5,7 @@
 # clang with libFuzzer is there; scripts/setup.sh installs clang-16).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 

@@ -1,7 +1,7 @@
 // raysweep: colour wipes on a 640 x 200, 16-colour screen until the space
 // bar is pressed: in a window on a desktop, else in the terminal
 // ("raysweep --terminal" draws in the terminal in any case).
-#include "console/command_line.h"
+#include "base/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
 #include "display/graphics_screen.h"

@@ -1,7 +1,7 @@
 // What raysweep says about itself on its command line.
 #pragma once
 
-#include "console/command_line.h"
+#include "base/command_line.h"
 
 namespace tally {
 
@@ -14,6 +14,8 @@ Options:
   --terminal  draw in this terminal even when a desktop is there
   --help      show this help and exit
   --version   show the version and exit
+  --          end of the options (none may follow anyway)
+Options may be shortened while they stay unambiguous (--term).
 
 Keys: the space bar ends it, in its window or in the terminal it was started
 from; every other key is ignored. Closing the window ends it too.
@@ -23,14 +25,15 @@ drawn with the kitty graphics protocol, sixel or coloured cells, whichever
 the terminal has; with neither, it stops with "Illegal function call".
 
 Exit status:
-  0    an orderly end (the space bar, the window closed)
-  5    no screen to draw on (Illegal function call)
-  2    a bad option
-  7    out of memory
+  0    an orderly end (the space bar, the window closed, the end of piped keys)
+  1    --help or --version could not be written out
+  2    a bad option or argument
+  5    Illegal function call: no screen to draw on
+  7    Out of memory
 
 See raysweep(6).
 )";
 
-inline constexpr ProgramOptions raysweep_options{"raysweep", "1.0", raysweep_help, true};
+inline constexpr ProgramOptions raysweep_options{"raysweep", "Tallymancer", "1.0", raysweep_help, true};
 
 }  // namespace tally

@@ -1,5 +1,5 @@
 // tm4: the Tallymancer number tool on the terminal.
-#include "console/command_line.h"
+#include "base/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
 #include "tool/tm4_options.h"

@@ -28,8 +28,10 @@ struct OptionRun {
 };
 
 // Runs the program as CI does: no terminal, standard input /dev/null, no
-// display; standard output and standard error captured apart.
-OptionRun run_program_with(const std::string& program, const std::vector<std::string>& arguments) {
+// display; standard output and standard error captured apart, or standard
+// output sent to the file named.
+OptionRun run_program_with(const std::string& program, const std::vector<std::string>& arguments,
+                           const char* output_file = nullptr) {
   int out_pipe[2];
   int error_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(error_pipe, O_CLOEXEC) != 0) return {};
@@ -46,6 +48,10 @@ OptionRun run_program_with(const std::string& program, const std::vector<std::st
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(out_pipe[1], STDOUT_FILENO);
+    if (output_file != nullptr) {
+      const int file_fd = ::open(output_file, O_WRONLY);
+      ::dup2(file_fd, STDOUT_FILENO);
+    }
     ::dup2(error_pipe[1], STDERR_FILENO);
     ::execv(program.c_str(), pointers.data());
     ::_exit(127);
@@ -96,9 +102,9 @@ TEST(Options, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
     std::vector<std::string> phrases;
   } cases[] = {
       {TM4_PATH, "--help", "Usage: tm4", {"--version", "Keys", "80 x 25", "Exit status"}},
-      {TM4_PATH, "--version", "tm4 4.00\n", {"License MIT"}},
+      {TM4_PATH, "--version", "tm4 (Tallymancer) 4.00\n", {"License MIT"}},
       {RAYSWEEP_PATH, "--help", "Usage: raysweep", {"--terminal", "--version", "space bar", "Exit status"}},
-      {RAYSWEEP_PATH, "--version", "raysweep ", {"License MIT"}},
+      {RAYSWEEP_PATH, "--version", "raysweep (Tallymancer) ", {"License MIT"}},
   };
   for (const auto& c : cases) {
     const OptionRun result = run_program_with(c.program, {c.option});
@@ -127,6 +133,11 @@ TEST(Options, AnythingElseIsOneLineOnStandardErrorAndStatusTwo) {
       {RAYSWEEP_PATH, {"-x"}, "raysweep: unknown option '-x'; try 'raysweep --help'\n"},
       {RAYSWEEP_PATH, {"--terminal", "fast"},
        "raysweep: unexpected argument 'fast'; try 'raysweep --help'\n"},
+      // What was typed comes back with its control bytes as escapes: no
+      // clear screen, no window title set on the terminal it lands on.
+      {TM4_PATH, {"--\x1b[2J\x1b]0;pwned\a"},
+       "tm4: unknown option '--\\033[2J\\033]0;pwned\\a'; try 'tm4 --help'\n"},
+      {TM4_PATH, {"--", "--help"}, "tm4: unexpected argument '--help'; try 'tm4 --help'\n"},
   };
   for (const auto& c : cases) {
     const OptionRun result = run_program_with(c.program, c.arguments);
@@ -164,6 +175,37 @@ TEST(Options, HelpOnATerminalIsPlainTextAndLeavesTheTerminalAlone) {
     EXPECT_TRUE(terminal.cursor_visible()) << program;
     EXPECT_TRUE(same_settings(before, terminal.settings())) << program;
   }
+}
+
+// GNU tools report a failed write of --help or --version and exit 1, so
+// that "tm4 --help >/dev/full" is not taken for success.
+TEST(Options, AWriteErrorOnHelpOrVersionExitsOneWithAMessage) {
+  for (const std::string program : {TM4_PATH, RAYSWEEP_PATH}) {
+    for (const std::string option : {"--help", "--version"}) {
+      const OptionRun result = run_program_with(program, {option}, "/dev/full");
+      ASSERT_TRUE(result.exit_status.has_value()) << program << " " << option << " did not end";
+      EXPECT_EQ(*result.exit_status, 1) << program << " " << option;
+      EXPECT_NE(result.standard_error.find(": write error: No space left on device\n"),
+                std::string::npos)
+          << program << " " << option << ": " << result.standard_error;
+      EXPECT_EQ(count_lines(result.standard_error), 1) << result.standard_error;
+    }
+  }
+}
+
+// "--" ends the options; with nothing after it the programs start as with
+// no argument at all.
+TEST(Options, DoubleDashAloneStartsTheProgram) {
+  // tm4's keys come from /dev/null here: their end is an orderly end.
+  const OptionRun tm4 = run_program_with(TM4_PATH, {"--"});
+  ASSERT_TRUE(tm4.exit_status.has_value());
+  EXPECT_EQ(*tm4.exit_status, 0);
+  EXPECT_EQ(tm4.standard_error, "");
+  const OptionRun raysweep = run_program_with(RAYSWEEP_PATH, {"--"});
+  ASSERT_TRUE(raysweep.exit_status.has_value());
+  EXPECT_EQ(*raysweep.exit_status, 5);
+  EXPECT_NE(raysweep.standard_output.find("Illegal function call"), std::string::npos)
+      << raysweep.standard_output;
 }
 
 // With no argument the programs start as they always have: here without a

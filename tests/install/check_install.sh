@@ -35,7 +35,7 @@ for program in tm4 raysweep; do
   [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
 done
 version=$("$root/usr/bin/tm4" --version </dev/null | head -n 1)
-[ "$version" = "tm4 4.00" ] || fail "installed tm4 --version says '$version'"
+[ "$version" = "tm4 (Tallymancer) 4.00" ] || fail "installed tm4 --version says '$version'"
 
 for page in "$root/usr/share/man/man1/tm4.1" "$root/usr/share/man/man6/raysweep.6"; do
   lint=$(mandoc -Tlint -W warning "$page" 2>&1) || true

@@ -60,31 +60,18 @@ inline constexpr std::string_view EL_to_end = "\x1b[K";
 
 // DA1: ask for the primary device attributes. Every terminal answers
 // (CSI ? Ps ; ... c), and answers in order, so its answer closes a batch of
-// queries; a 4 among the attributes means sixel graphics.
+// queries.
 inline constexpr std::string_view DA1_request = "\x1b[c";
-inline constexpr int DA1_sixel_attribute = 4;
 // XTWINOPS 14: the text area's size in pixels (answer CSI 4 ; height ; width t).
 inline constexpr std::string_view XTWINOPS_report_pixels = "\x1b[14t";
 // XTSMGRAPHICS: the largest sixel image (answer CSI ? 2 ; 0 ; width ; height S).
 inline constexpr std::string_view XTSMGRAPHICS_sixel_geometry = "\x1b[?2;1S";
 
-// APC, DCS and ST: the frames of the graphics protocols' strings.
+// APC, DCS and ST: the frames of strings (the graphics protocols' own
+// sequences live with their encoders in display/).
 inline constexpr std::string_view APC = "\x1b_";
 inline constexpr std::string_view DCS = "\x1bP";
 inline constexpr std::string_view ST = "\x1b\\";
-
-// The kitty graphics protocol, APC G keys ; payload ST. A query of a 1 x 1
-// image the terminal answers with "OK" when it speaks the protocol.
-inline constexpr std::string_view kitty_graphics = "\x1b_G";
-inline constexpr std::string_view kitty_query_id = "31";
-inline constexpr std::string_view kitty_query =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-// Every image of ours, placements and data, gone; no answer.
-inline constexpr std::string_view kitty_delete_all = "\x1b_Ga=d,d=A,q=2\x1b\\";
-
-// Sixel: DCS P1 ; P2 ; P3 q. P2 = 1 leaves pixels no colour sets as they
-// were, so every image may be a part of the picture drawn over the rest.
-inline constexpr std::string_view sixel_start = "\x1bP0;1;0q";
 
 // The parts of a sequence joined at compile time, for texts that signal
 // handlers send: built from the same constants as the normal forms.

@@ -14,6 +14,9 @@ namespace {
 
 constexpr char escape = esc::CSI[0];
 constexpr std::size_t longest_answer = 4096;
+// APC payloads kept: one per query that expects one, with room to spare;
+// a terminal that sends more has them dropped.
+constexpr std::size_t most_application_program_commands = 8;
 
 std::vector<int> numbers_of(std::string_view parameters) {
   std::vector<int> numbers;
@@ -63,17 +66,9 @@ AnswerFilter::Match AnswerFilter::match_answer(std::string_view bytes, std::size
     const std::size_t end = bytes.find(esc::ST, 2);
     if (end == std::string_view::npos) return Match::incomplete;
     length = end + esc::ST.size();
-    const std::string_view body = bytes.substr(2, end - 2);
-    if (bytes.starts_with(esc::kitty_graphics) && body.size() > 1) {
-      const std::size_t semicolon = body.find(';');
-      const std::string_view keys = body.substr(1, semicolon == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : semicolon - 1);
-      const std::string id_key = "i=" + std::string(esc::kitty_query_id);
-      const bool our_query = keys.find(id_key) != std::string_view::npos;
-      if (our_query && semicolon != std::string_view::npos && body.substr(semicolon + 1) == "OK")
-        answers_.kitty_graphics = true;
-    }
+    std::vector<std::string>& commands = answers_.application_program_commands;
+    if (bytes.starts_with(esc::APC) && commands.size() < most_application_program_commands)
+      commands.emplace_back(bytes.substr(2, end - 2));
     return Match::answer;
   }
   if (!bytes.starts_with(esc::CSI)) return Match::not_an_answer;

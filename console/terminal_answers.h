@@ -13,7 +13,9 @@ namespace tally {
 struct TerminalAnswers {
   bool device_attributes_seen = false;  // the DA1 answer, which closes a batch
   std::vector<int> device_attributes;
-  bool kitty_graphics = false;          // the kitty query answered "OK"
+  // The payloads of APC strings (between ESC _ and ST), as sent, for the
+  // protocol that asked to read; a few at most.
+  std::vector<std::string> application_program_commands;
   int text_area_width = 0;              // pixels, from XTWINOPS 14 (0: unknown)
   int text_area_height = 0;
   int sixel_max_width = 0;              // from XTSMGRAPHICS (0: unknown)

@@ -110,9 +110,11 @@ void TerminalDevice::end_signals_as(ScreenAtEnd at_end) {
   terminal_settings::end_screen_as(at_end);
 }
 
-void TerminalDevice::show_own_picture(ScreenAtEnd at_end) {
+void TerminalDevice::show_own_picture(ScreenAtEnd at_end, std::string_view picture_removal) {
   drawing_ = Drawing::own_picture;
   at_end_ = at_end;
+  picture_removal_ = picture_removal;
+  terminal_settings::remove_picture_at_end(picture_removal);
   end_signals_as(at_end);
 }
 
@@ -286,6 +288,7 @@ void TerminalDevice::restore() {
   // First, so that a resume signal arriving now cannot take the terminal again.
   terminal_settings::claim(TerminalClaim::none);
   if (terminal_settings::taken() && screen_fd_ >= 0) {
+    send(picture_removal_);
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(screen_restore_text(at_end_));
     else if (last_screen_ != nullptr)

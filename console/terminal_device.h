@@ -71,8 +71,10 @@ class TerminalDevice : public ConsoleDevice {
 
   // From now on the program draws the screen itself with send_raw; the text
   // screen is no longer presented, and every way out leaves the terminal as
-  // at_end says.
-  void show_own_picture(ScreenAtEnd at_end);
+  // at_end says. picture_removal, sent first on every way out (signals
+  // included), takes away what an erase leaves (images a terminal keeps
+  // apart from its cells); it must outlive the device, a constant.
+  void show_own_picture(ScreenAtEnd at_end, std::string_view picture_removal = {});
   // The text screen stays presented, but a stop by signal leaves the terminal
   // as at_end says instead of below the 25 rows: for a program whose text
   // screen stays blank while its picture is elsewhere (raysweep's window),
@@ -123,6 +125,7 @@ class TerminalDevice : public ConsoleDevice {
   int screen_fd_ = -1;  // where the screen goes; -1: nowhere
   Drawing drawing_ = Drawing::text_screen;
   ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
+  std::string_view picture_removal_;
   AnswerFilter answers_;
   LateAnswers late_answers_ = LateAnswers::none;
   std::string keys_read_early_;  // typed while a query waited for its answers

@@ -29,6 +29,10 @@ struct SettingsState {
   volatile sig_atomic_t hold = static_cast<sig_atomic_t>(Hold::given_back);
   volatile sig_atomic_t record = static_cast<sig_atomic_t>(Record::none);
   volatile sig_atomic_t at_end = static_cast<sig_atomic_t>(ScreenAtEnd::as_drawn);
+  // The length is set before the pointer: a handler that sees the pointer
+  // sees both.
+  const char* volatile picture_removal = nullptr;
+  volatile std::size_t picture_removal_length = 0;
   termios original{};
   termios raw{};
 };
@@ -48,8 +52,6 @@ constexpr std::string_view below_the_screen =
 // After a picture of the program's own: the terminal blank, cursor top-left.
 constexpr std::string_view blank_screen =
     esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;
-constexpr std::string_view blank_screen_without_images =
-    esc::Joined<esc::kitty_delete_all, blank_screen>::text;
 
 // A terminal that is not our controlling one has no foreground to lose.
 bool in_foreground() {
@@ -95,7 +97,6 @@ std::string_view screen_restore_text(ScreenAtEnd at_end) {
   switch (at_end) {
     case ScreenAtEnd::as_drawn: return below_the_screen;
     case ScreenAtEnd::blank: return blank_screen;
-    case ScreenAtEnd::blank_without_kitty_images: return blank_screen_without_images;
   }
   return below_the_screen;
 }
@@ -152,12 +153,20 @@ bool taken() { return is_taken(); }
 
 void end_screen_as(ScreenAtEnd at_end) { state.at_end = static_cast<sig_atomic_t>(at_end); }
 
+void remove_picture_at_end(std::string_view removal) {
+  state.picture_removal_length = removal.size();
+  state.picture_removal = removal.empty() ? nullptr : removal.data();
+}
+
 void give_back_now() {
   if (!is_taken()) return;
   const int saved_errno = errno;
   set_hold(Hold::given_back);
   if (is_recorded()) ::tcsetattr(state.key_fd, TCSANOW, &state.original);
   if (state.screen_fd >= 0) {
+    const char* const removal = state.picture_removal;
+    if (removal != nullptr)
+      write_without_blocking(state.screen_fd, removal, state.picture_removal_length);
     const std::string_view restore = screen_restore_text(static_cast<ScreenAtEnd>(state.at_end));
     write_without_blocking(state.screen_fd, restore.data(), restore.size());
   }

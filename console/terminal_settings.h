@@ -13,8 +13,8 @@ namespace tally {
 
 // What the terminal shows once the program has drawn its own picture there
 // and is over: the text screen as drawn (the default), or blank with the
-// cursor at the top-left, the kitty protocol's images removed too.
-enum class ScreenAtEnd { as_drawn, blank, blank_without_kitty_images };
+// cursor at the top-left.
+enum class ScreenAtEnd { as_drawn, blank };
 
 // The bytes that leave the screen as at_end says, for a way out that cannot
 // ask the presenter (a signal): fixed texts, built before any signal comes.
@@ -50,8 +50,12 @@ bool taken();
 
 // From now on a way out by signal leaves the screen as at_end says.
 void end_screen_as(ScreenAtEnd at_end);
+// Sent first on a way out by signal: what takes the program's own picture
+// away where an erase leaves it (images a terminal keeps apart from its
+// cells). A constant: it must outlive the program.
+void remove_picture_at_end(std::string_view removal);
 // Gives the terminal back at once: the settings as recorded and the screen
-// as end_screen_as said, with writes that never block. Does nothing when it
+// as remove_picture_at_end and end_screen_as said, with writes that never block. Does nothing when it
 // is not taken. Async-signal-safe.
 void give_back_now();
 // The program's own end, after claim(TerminalClaim::none) (so that a

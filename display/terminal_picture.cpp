@@ -9,6 +9,8 @@
 #include "console/cp437.h"
 #include "console/escape_sequences.h"
 #include "console/pc_colours.h"
+#include "display/kitty_encoder.h"
+#include "display/sixel_encoder.h"
 
 namespace tally {
 
@@ -76,8 +78,8 @@ void append_key(std::string& out, char key, long value) {
 }  // namespace
 
 TerminalGraphics choose_terminal_graphics(const TerminalAnswers& answers) {
-  if (answers.kitty_graphics) return TerminalGraphics::kitty;
-  if (answers.has_device_attribute(esc::DA1_sixel_attribute)) return TerminalGraphics::sixel;
+  if (kitty::query_answered(answers)) return TerminalGraphics::kitty;
+  if (answers.has_device_attribute(sixel::device_attribute)) return TerminalGraphics::sixel;
   return TerminalGraphics::cells;
 }
 
@@ -145,7 +147,7 @@ PixelArea PictureScaler::canvas_area_of(PixelArea model_area) const {
 }
 
 std::string sixel_image(const std::vector<std::uint8_t>& colours, int width, int height) {
-  std::string out(esc::sixel_start);
+  std::string out(sixel::image_start);
   out += "\"1;1;";
   esc::append_number(out, width);
   out += ';';
@@ -219,14 +221,14 @@ std::string kitty_image(const std::vector<std::uint8_t>& colours, int width, int
     packed_size = 0;
   const std::string data = base64(packed.data(), packed_size);
 
-  std::string out(esc::kitty_graphics);
+  std::string out(kitty::graphics_start);
   out += "a=T,f=24,o=z,t=d,q=2,C=1";
   append_key(out, 's', width);
   append_key(out, 'v', height);
   append_key(out, 'i', static_cast<long>(id));
   append_key(out, 'z', z_index);
   for (std::size_t at = 0; at < data.size() || at == 0; at += kitty_chunk) {
-    if (at > 0) out += esc::kitty_graphics;
+    if (at > 0) out += kitty::graphics_start;
     const bool last = at + kitty_chunk >= data.size();
     if (at > 0) out += "m=";
     else out += ",m=";
@@ -240,7 +242,7 @@ std::string kitty_image(const std::vector<std::uint8_t>& colours, int width, int
 }
 
 std::string kitty_delete(std::uint32_t id) {
-  std::string out(esc::kitty_graphics);
+  std::string out(kitty::graphics_start);
   out += "a=d,d=I,q=2";
   append_key(out, 'i', static_cast<long>(id));
   out += esc::ST;
@@ -346,7 +348,7 @@ bool TerminalGraphicsPresenter::open() {
   // Blank first, so that a query a terminal does not know lands on a clean screen.
   device_.send_raw(esc::Joined<esc::SGR_reset, esc::ED_all, esc::CUP_home>::text);
   const TerminalGeometry geometry = device_.geometry();
-  std::string queries(esc::kitty_query);
+  std::string queries(kitty::query);
   if (geometry.pixel_width <= 0 || geometry.pixel_height <= 0)
     queries += esc::XTWINOPS_report_pixels;
   queries += esc::XTSMGRAPHICS_sixel_geometry;
@@ -357,9 +359,9 @@ bool TerminalGraphicsPresenter::open() {
   reported_height_ = answers.text_area_height;
   sixel_max_width_ = answers.sixel_max_width;
   sixel_max_height_ = answers.sixel_max_height;
-  device_.show_own_picture(graphics_ == TerminalGraphics::kitty
-                               ? ScreenAtEnd::blank_without_kitty_images
-                               : ScreenAtEnd::blank);
+  device_.show_own_picture(ScreenAtEnd::blank, graphics_ == TerminalGraphics::kitty
+                                                    ? kitty::delete_all
+                                                    : std::string_view());
   screen_generation_ = device_.screen_generation();
   lay_out();
   GraphicsScreen black_screen;
@@ -421,7 +423,7 @@ void TerminalGraphicsPresenter::lay_out() {
 
 void TerminalGraphicsPresenter::draw_all(const GraphicsScreen& screen, std::string& out) {
   if (graphics_ == TerminalGraphics::kitty) {
-    out += esc::kitty_delete_all;
+    out += kitty::delete_all;
     kitty_images_.clear();
   }
   out += esc::DECAWM_off;

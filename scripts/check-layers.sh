@@ -1,27 +1,52 @@
 #!/bin/sh
-# Fails when a source includes a header of a layer above its own (or of a
-# sibling it must not know). The layers, bottom first:
-#   base                      texts, the vocabulary of stops
-#   console, numeric          the screen and keys; the numbers (not each other)
-#   tool, display             the two programs (not each other)
+# Fails when a source of a layer includes a header of a layer it must not
+# know: one above it, or a sibling. The layers and what each may include are
+# the tm_layer lines of CMakeLists.txt, the one layer graph: a layer may
+# include its own folder, the layers after its DEPENDS and theirs.
 # Tests, benchmarks, fuzz targets and helper programs may include anything.
+#   check-layers.sh [ROOT]      the tree at ROOT (default: this repository)
 set -eu
-cd "$(dirname "$0")/.."
+root=${1:-$(dirname "$0")/..}
+cd "$root"
 
-allowed() {
-  case "$1" in
-    base) echo "base" ;;
-    console) echo "base console" ;;
-    numeric) echo "base numeric" ;;
-    tool) echo "base console numeric tool" ;;
-    display) echo "base console numeric display" ;;
-  esac
-}
+# One line per layer, bottom first: the layer, then every layer it may
+# include (itself first).
+graph=$(awk '
+  { sub(/#.*/, "") }
+  # A call may run over several lines: gather it up to its ")".
+  collecting { call = call " " $0 }
+  !collecting && /^[[:space:]]*tm_layer[[:space:]]*\(/ { call = $0; collecting = 1 }
+  collecting && /\)/ {
+    collecting = 0
+    sub(/^[[:space:]]*tm_layer[[:space:]]*\(/, "", call)
+    sub(/\).*/, "", call)
+    n = split(call, word, /[[:space:]]+/)
+    layer = ""; may = ""
+    for (i = 1; i <= n; i++) {
+      if (word[i] == "" || word[i] == "DEPENDS") continue
+      if (layer == "") { layer = word[i]; may = layer; continue }
+      if (!(word[i] in allowed)) {
+        printf "layer check: %s depends on %s, which is no layer before it\n", layer, word[i] > "/dev/stderr"
+        bad = 1
+        continue
+      }
+      may = may " " allowed[word[i]]
+    }
+    if (layer == "") next
+    allowed[layer] = may
+    print may
+  }
+  END { exit bad }
+' CMakeLists.txt) || { echo "layer check: the layer graph in CMakeLists.txt is broken" >&2; exit 1; }
+if [ -z "$graph" ]; then
+  echo "layer check: no tm_layer lines in $root/CMakeLists.txt" >&2
+  exit 1
+fi
 
-status=0
-for layer in base console numeric tool display; do
+failed=0
+reports=$(printf '%s\n' "$graph" | while read -r layer permitted; do
   [ -d "$layer" ] || continue
-  permitted=$(allowed "$layer")
+  permitted="$layer $permitted"
   # Every project include: "folder/name.h".
   grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "$layer"/*.h "$layer"/*.cpp 2>/dev/null |
     while IFS= read -r line; do
@@ -29,20 +54,13 @@ for layer in base console numeric tool display; do
       case " $permitted " in
         *" $target "*) ;;
         *) printf 'layer check: %s includes %s/, which %s/ must not know\n' \
-             "${line%%:*}:$(printf '%s' "$line" | cut -d: -f2)" "$target" "$layer"
-           echo x ;;
+             "$(printf '%s' "$line" | cut -d: -f1-2)" "$target" "$layer" ;;
       esac
     done
-done | {
-  failed=0
-  while IFS= read -r report; do
-    if [ "$report" = x ]; then failed=1; else echo "$report" >&2; fi
-  done
-  exit $failed
-} || status=1
-
-if [ $status -ne 0 ]; then
-  echo "layer check: failed (see docs/architecture.md for the layers)" >&2
+done)
+if [ -n "$reports" ]; then
+  printf '%s\n' "$reports" >&2
+  echo "layer check: failed (the layers are the tm_layer lines of CMakeLists.txt)" >&2
   exit 1
 fi
 echo "layer check: every include looks down"

@@ -8,6 +8,7 @@
 
 #include "console/terminal_answers.h"
 #include "display/graphics_screen.h"
+#include "display/kitty_encoder.h"
 #include "display/terminal_picture.h"
 #include "tests/support/graphics_decoders.h"
 
@@ -181,7 +182,7 @@ TEST(CellPainter, SendsOnlyTheCellsThatChanged) {
 
 TEST(ChooseTerminalGraphics, TheBestTheTerminalHas) {
   TerminalAnswers kitty;
-  kitty.kitty_graphics = true;
+  kitty.application_program_commands = {"Gi=31;OK"};
   kitty.device_attributes = {62, 4};
   TerminalAnswers sixel;
   sixel.device_attributes = {63, 1, 4, 22};
@@ -192,6 +193,28 @@ TEST(ChooseTerminalGraphics, TheBestTheTerminalHas) {
   EXPECT_EQ(choose_terminal_graphics(sixel), TerminalGraphics::sixel);
   EXPECT_EQ(choose_terminal_graphics(plain), TerminalGraphics::cells);
   EXPECT_EQ(choose_terminal_graphics(silent), TerminalGraphics::cells);
+}
+
+TEST(KittyQuery, OnlyAnOkToOurQueryIsAnAnswer) {
+  const struct {
+    const char* name;
+    std::vector<std::string> application_program_commands;
+    bool answered;
+  } cases[] = {
+      {"OK to our id", {"Gi=31;OK"}, true},
+      {"OK to our id among other keys", {"Gi=31,p=0;OK"}, true},
+      {"after another string", {"other", "Gi=31;OK"}, true},
+      {"an error", {"Gi=31;ENOTSUPPORTED:no"}, false},
+      {"OK to another id", {"Gi=310;OK"}, false},
+      {"OK to another id ending in ours", {"Gi=131;OK"}, false},
+      {"no G", {"i=31;OK"}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& c : cases) {
+    TerminalAnswers answers;
+    answers.application_program_commands = c.application_program_commands;
+    EXPECT_EQ(kitty::query_answered(answers), c.answered) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#!/bin/sh
+# The layer check against small trees: each case is one source with one
+# include, in a tree laid out on this repository's own layer graph or on a
+# small graph of the test's own, and whether the check must pass or fail.
+#   check_layers_test.sh SOURCE_DIR
+set -eu
+source_dir=$1
+check=$source_dir/scripts/check-layers.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+failed=0
+passed=0
+
+# A graph of the test's own: one call over two lines, a comment naming a
+# layer that is none, and a chain of three, so that "top" reaches "low"
+# through "mid" alone.
+own_graph='tm_layer(low)
+tm_layer(mid
+         DEPENDS low)
+tm_layer(top DEPENDS mid)   # DEPENDS nothing else'
+
+# tree: "repository" (its CMakeLists.txt) or "own" (the graph above).
+# Each case: tree, source file, the include line, pass or fail.
+cases='repository|tool/a.cpp|#include "base/text.h"|pass
+repository|tool/a.cpp|#include "numeric/arithmetic.h"|pass
+repository|display/a.h|#include "console/text_screen.h"|pass
+repository|console/a.cpp|#include "console/text_screen.h"|pass
+repository|console/a.cpp|#include "tool/tool.h"|fail
+repository|console/a.h|#include "numeric/number_format.h"|fail
+repository|numeric/a.cpp|#include "console/text_screen.h"|fail
+repository|base/a.cpp|#include "console/text_screen.h"|fail
+repository|display/a.cpp|#include "tool/tool.h"|fail
+repository|tool/a.cpp|#include "display/graphics_screen.h"|fail
+repository|console/a.cpp|#  include "tool/tool.h"|fail
+repository|base/a.h|  #include "tests/support/xvfb.h"|fail
+own|top/a.cpp|#include "low/a.h"|pass
+own|mid/a.cpp|#include "low/a.h"|pass
+own|mid/a.cpp|#include "top/a.h"|fail
+own|low/a.h|#include "mid/a.h"|fail
+own|low/a.h|#include "nothing/a.h"|fail'
+
+case_number=0
+while IFS='|' read -r tree file include expected; do
+  case_number=$((case_number + 1))
+  dir=$work/case$case_number
+  mkdir -p "$dir/$(dirname "$file")"
+  if [ "$tree" = repository ]; then
+    cp "$source_dir/CMakeLists.txt" "$dir/"
+  else
+    printf '%s\n' "$own_graph" >"$dir/CMakeLists.txt"
+  fi
+  # The include on the second line, so the report must name line 2.
+  printf '// A source of the case.\n%s\n' "$include" >"$dir/$file"
+  if sh "$check" "$dir" >"$dir/out" 2>&1; then outcome=pass; else outcome=fail; fi
+  what="case $case_number ($tree tree, $file: $include)"
+  if [ "$outcome" != "$expected" ]; then
+    echo "FAIL $what: the check said $outcome, expected $expected" >&2
+    sed 's/^/  | /' "$dir/out" >&2
+    failed=$((failed + 1))
+  elif [ "$expected" = fail ] && ! grep -q "^layer check: $file:2 includes " "$dir/out"; then
+    echo "FAIL $what: failed without naming $file:2" >&2
+    sed 's/^/  | /' "$dir/out" >&2
+    failed=$((failed + 1))
+  else
+    passed=$((passed + 1))
+  fi
+done <<CASES
+$cases
+CASES
+
+# A graph whose layer depends on one that is not defined before it is
+# itself wrong, whatever the includes.
+mkdir -p "$work/broken/top"
+printf 'tm_layer(top DEPENDS low)\ntm_layer(low)\n' >"$work/broken/CMakeLists.txt"
+if sh "$check" "$work/broken" >"$work/broken.out" 2>&1; then
+  echo "FAIL a layer depending on one defined after it: the check passed" >&2
+  failed=$((failed + 1))
+elif ! grep -q "top depends on low" "$work/broken.out"; then
+  echo "FAIL a layer depending on one defined after it: no report of it" >&2
+  sed 's/^/  | /' "$work/broken.out" >&2
+  failed=$((failed + 1))
+else
+  passed=$((passed + 1))
+fi
+
+# This repository's own tree keeps its layers.
+if sh "$check" "$source_dir" >"$work/repository.out" 2>&1; then
+  passed=$((passed + 1))
+else
+  echo "FAIL this repository's tree:" >&2
+  sed 's/^/  | /' "$work/repository.out" >&2
+  failed=$((failed + 1))
+fi
+
+echo "layer check test: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/key_decoder.h"
+#include "console/terminal_input.h"
 
 namespace tally {
 namespace {
@@ -30,7 +30,7 @@ void decode_mixed_burst(benchmark::State& state) {
   for (int i = 0; i < 100; ++i)
     burst += "12.5\x1b[A\x1b[1;5D\x1bOP\x1b[24;3~\xc3\xa9\xe2\x88\x9a\x1b" "a\x7f";
   for (auto _ : state) {
-    KeyDecoder decoder;
+    TerminalInput decoder;
     std::deque<Text> keys;
     decoder.feed(burst, keys);
     benchmark::DoNotOptimize(keys.size());

@@ -1,6 +1,7 @@
 #include "console/terminal_device.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -132,23 +133,62 @@ TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms)
   if (screen_fd_ < 0 || !terminal_settings::taken() || !running()) return {};
   if (input_ == InputSource::terminal) {
     send(requests);
-    read_answers(STDIN_FILENO, timeout_ms, answers_, &keys_read_early_);
-    late_answers_ = LateAnswers::may_come;
-    return answers_.answers();
+    queried_ = &keys_;
+    keys_.expect_answers();
+    read_answers(STDIN_FILENO, timeout_ms, keys_, &keys_read_early_);
+    // The window ends with the wait: what comes later is keys, as the key
+    // table reads them (a late report is no key and is dropped).
+    keys_.stop_expecting_answers();
+    return keys_.answers();
   }
-  // Keys from a pipe: the answers arrive on the screen's terminal, read for
-  // the time of the query with no echo and no line editing.
-  const char* name = screen_ == ScreenSink::controlling_terminal ? "/dev/tty" : ::ttyname(screen_fd_);
-  const int fd = name != nullptr ? ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
-  if (!terminal_settings::lend(fd)) {
-    if (fd >= 0) ::close(fd);
-    return {};
+  // Keys from a pipe: the answers arrive on the screen's terminal, which is
+  // read for them with no echo and no line editing, and kept so until the
+  // end, so that a late answer is never echoed over the picture.
+  if (answer_terminal_fd_ < 0) {
+    const char* name =
+        screen_ == ScreenSink::controlling_terminal ? "/dev/tty" : ::ttyname(screen_fd_);
+    const int fd = name != nullptr ? ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (!terminal_settings::lend(fd)) {
+      if (fd >= 0) ::close(fd);
+      return {};
+    }
+    answer_terminal_fd_ = fd;
   }
+  terminal_settings::set_lent(terminal_settings::LentSettings::raw);
   send(requests);
-  read_answers(fd, timeout_ms, answers_, nullptr);
-  terminal_settings::give_back_lent();
-  ::close(fd);
-  return answers_.answers();
+  queried_ = &answer_terminal_input_;
+  answer_terminal_input_.expect_answers();
+  read_answers(answer_terminal_fd_, timeout_ms, answer_terminal_input_, nullptr);
+  answer_terminal_input_.stop_expecting_answers();
+  terminal_settings::set_lent(terminal_settings::LentSettings::without_echo);
+  return answer_terminal_input_.answers();
+}
+
+void TerminalDevice::drop_answers_still_due() {
+  // Terminals answer in order: once the DA1 answer is in, nothing is due.
+  if (queried_ == nullptr || queried_->answers().device_attributes_seen) return;
+  if (!terminal_settings::taken()) return;
+  TerminalInput& input = *queried_;
+  const int fd = answer_terminal_fd_ >= 0 ? answer_terminal_fd_ : STDIN_FILENO;
+  if (answer_terminal_fd_ >= 0) terminal_settings::set_lent(terminal_settings::LentSettings::raw);
+  input.expect_answers();
+  using Clock = std::chrono::steady_clock;
+  const auto give_up = Clock::now() + longest_wait_at_end;
+  std::deque<Text> dropped;
+  while (input.answers_expected()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    // A byte at a time: what follows the last answer is the user's, and
+    // stays in the terminal for the shell.
+    char byte = 0;
+    if (::read(fd, &byte, 1) != 1) break;
+    input.feed(std::string_view(&byte, 1), dropped);
+  }
 }
 
 TerminalSize TerminalDevice::query_size() const {
@@ -201,12 +241,30 @@ bool TerminalDevice::repaint_after_signal() {
 }
 
 InputRead TerminalDevice::read_input(int timeout_ms) {
-  InputRead result;
   if (!keys_read_early_.empty()) {
-    result.bytes = std::move(keys_read_early_);
+    InputRead early;
+    early.keys = std::move(keys_read_early_);
     keys_read_early_.clear();
-    return result;
+    return early;
   }
+  if (input_ != InputSource::terminal) {
+    InputRead read;
+    const BytesRead raw = read_bytes(timeout_ms);
+    read.ended = raw.ended;
+    for (const char byte : raw.bytes) read.keys.push_back(Text(1, byte));
+    return read;
+  }
+  return read_terminal_keys(keys_, timeout_ms, [this](int wait_ms) { return read_bytes(wait_ms); });
+}
+
+bool TerminalDevice::input_pending() const {
+  return input_ == InputSource::terminal && keys_.pending();
+}
+
+void TerminalDevice::settle_input(std::deque<Text>& keys) { keys_.settle(keys); }
+
+BytesRead TerminalDevice::read_bytes(int timeout_ms) {
+  BytesRead result;
   // Keys that are not ours to read (the terminal while we are in the
   // background, a character device that gives none): wait on the wake pipe
   // alone, so that time-outs and repaints still work.
@@ -241,12 +299,9 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
       }
     }
     if (watched[0].revents & input_events) {
-      char buffer[4096];
-      const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      const ssize_t count = ::read(STDIN_FILENO, read_buffer_.data(), read_buffer_.size());
       if (count > 0) {
-        result.bytes.assign(buffer, static_cast<std::size_t>(count));
-        if (late_answers_ == LateAnswers::may_come)
-          result.bytes = answers_.take_answers(result.bytes, LoneEscape::is_a_key);
+        result.bytes = std::string_view(read_buffer_.data(), static_cast<std::size_t>(count));
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of the file or pipe; on a terminal, a hang-up.
         result.ended = true;
@@ -285,6 +340,9 @@ void TerminalDevice::restore() {
   // A resize not yet seen: the last frame goes out for the size it is now.
   if (screen_fd_ >= 0) handle_signal_events();
   life_ = Life::restored;
+  // Answers still on their way are read before the settings go back, so
+  // that none is echoed or left for the shell.
+  drop_answers_still_due();
   // First, so that a resume signal arriving now cannot take the terminal again.
   terminal_settings::claim(TerminalClaim::none);
   if (terminal_settings::taken() && screen_fd_ >= 0) {
@@ -297,6 +355,10 @@ void TerminalDevice::restore() {
       send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
   }
   terminal_settings::give_back_at_end();
+  if (answer_terminal_fd_ >= 0) {
+    ::close(answer_terminal_fd_);
+    answer_terminal_fd_ = -1;
+  }
   terminal_signals::uninstall();
   quiet_standard_error_.reset();
 }

@@ -11,11 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <termios.h>
+#include <vector>
 
 #include "console/console_device.h"
 #include "console/standard_error.h"
 #include "console/terminal_answers.h"
+#include "console/terminal_input.h"
 #include "console/terminal_presenter.h"
 #include "console/terminal_settings.h"
 #include "console/tone.h"
@@ -45,6 +46,8 @@ class TerminalDevice : public ConsoleDevice {
   void present(const TextScreen& screen) override;
   void present_frame(const TextScreen& screen) override;
   InputRead read_input(int timeout_ms) override;
+  bool input_pending() const override;
+  void settle_input(std::deque<Text>& keys) override;
   bool input_is_terminal() const override { return input_ == InputSource::terminal; }
   bool output_is_terminal() const override { return screen_ == ScreenSink::standard_output; }
   void write_standard_output(std::string_view bytes) override;
@@ -83,9 +86,11 @@ class TerminalDevice : public ConsoleDevice {
   // Bytes for the screen terminal, at once, through the device's one writer.
   void send_raw(std::string_view bytes);
   // Sends the queries and reads the answers for at most timeout_ms, or until
-  // the DA1 answer (which the requests should end with) has come. Keys typed
-  // meanwhile are kept for read_input; answers, also late ones, never become
-  // keys.
+  // the DA1 answer (which the requests should end with) has come: the answer
+  // window. Keys typed meanwhile are kept for read_input. Whatever comes
+  // later is keys as the key table reads them (a report no key sends is
+  // dropped); answers still due at the end are read and dropped before the
+  // terminal is given back, so that none is echoed or left for the shell.
   TerminalAnswers query(std::string_view requests, int timeout_ms);
   TerminalGeometry geometry() const;
   // Grows whenever what the terminal showed may be gone (a resize, a return
@@ -105,13 +110,15 @@ class TerminalDevice : public ConsoleDevice {
   // Who draws the screen: the presenter from the text screen, or the
   // program itself with send_raw.
   enum class Drawing { text_screen, own_picture };
-  // Queries went to the key terminal, so late answers may still come
-  // among the keys and are taken out of them.
-  enum class LateAnswers { none, may_come };
   // Whether the terminal has been given back for good.
   enum class Life { running, restored };
 
+  // At the end, answers still due are waited for this long at most.
+  static constexpr auto longest_wait_at_end = std::chrono::milliseconds(200);
+
   void send(std::string_view bytes);
+  BytesRead read_bytes(int timeout_ms);
+  void drop_answers_still_due();
   TerminalSize query_size() const;
   void handle_signal_events();
   // After a signal woke a wait: repaints; true when that brought the screen
@@ -126,9 +133,15 @@ class TerminalDevice : public ConsoleDevice {
   Drawing drawing_ = Drawing::text_screen;
   ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
   std::string_view picture_removal_;
-  AnswerFilter answers_;
-  LateAnswers late_answers_ = LateAnswers::none;
-  std::string keys_read_early_;  // typed while a query waited for its answers
+  // The keys from the terminal, with the answers taken out of them.
+  TerminalInput keys_;
+  std::deque<Text> keys_read_early_;  // typed while a query waited for its answers
+  // Keys from a pipe: the screen's terminal, read for the answers alone.
+  int answer_terminal_fd_ = -1;
+  TerminalInput answer_terminal_input_;
+  // The input the last queries were answered on, whose DA1 answer may be due.
+  TerminalInput* queried_ = nullptr;
+  std::vector<char> read_buffer_ = std::vector<char>(64 * 1024);
   std::uint64_t screen_generation_ = 0;
   // Standard error off the terminal while the screen is drawn there.
   std::optional<StandardErrorSilenced> quiet_standard_error_;

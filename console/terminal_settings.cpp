@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "console/escape_sequences.h"
@@ -187,17 +188,29 @@ bool lend(int fd) {
   termios settings{};
   if (fd < 0 || ::tcgetattr(fd, &settings) != 0) return false;
   state.original = settings;
-  state.raw = raw_settings(settings);
+  state.raw = settings;
   state.key_fd = fd;
   set_record(Record::recorded);
-  ::tcsetattr(fd, TCSANOW, &state.raw);
   return true;
 }
 
-void give_back_lent() {
-  ::tcsetattr(state.key_fd, TCSANOW, &state.original);
-  set_record(Record::none);
-  state.key_fd = -1;
+void set_lent(LentSettings settings) {
+  termios wanted = state.original;
+  if (settings == LentSettings::raw) {
+    wanted = raw_settings(wanted);
+  } else {
+    wanted.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  }
+  // A resume in the middle must not see half of the new settings.
+  sigset_t job_control;
+  sigemptyset(&job_control);
+  sigaddset(&job_control, SIGTSTP);
+  sigaddset(&job_control, SIGCONT);
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &job_control, &previous);
+  state.raw = wanted;
+  if (is_taken()) ::tcsetattr(state.key_fd, TCSANOW, &state.raw);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace terminal_settings

@@ -64,11 +64,16 @@ void give_back_now();
 // not cut short.
 void give_back_at_end();
 
-// Another terminal lent for a moment (the screen's, when keys come from a
-// pipe): raw settings on fd until give_back_lent, and given back by a
-// signal meanwhile. False if fd is no terminal.
+// Another terminal lent to the program (the screen's, when keys come from a
+// pipe, for the answers to the queries): its settings are recorded and
+// given back as the key terminal's are, by give_back_now and
+// give_back_at_end. False if fd is no terminal.
 bool lend(int fd);
-void give_back_lent();
+// How the lent terminal is set: raw while answers are read from it, or only
+// without echo while the program runs (answers that come late are not shown;
+// Ctrl+C and the line editing stay the user's). A resume sets it the same.
+enum class LentSettings { raw, without_echo };
+void set_lent(LentSettings settings);
 
 }  // namespace terminal_settings
 

@@ -29,7 +29,7 @@ std::string_view file_name_of(std::string_view path) {
 
 [[noreturn]] void end_program() { throw ProgramStop{StopKind::orderly_end, 0, {}}; }
 
-[[noreturn]] void error_stop(int error_number, std::source_location where) {
+[[noreturn]] void error_stop(int error_number, SourceLocation where) {
   throw ProgramStop{StopKind::run_time_error, error_number, failing_step_address(where)};
 }
 
@@ -41,7 +41,7 @@ std::string_view error_message(int error_number) {
   return "Unprintable error";
 }
 
-std::string failing_step_address(const std::source_location& where) {
+std::string failing_step_address(const SourceLocation& where) {
   // FNV-1a of the file's own name (not its path, which differs between
   // checkouts), folded to 16 bits: the segment of the address.
   std::uint32_t hash = 2166136261u;

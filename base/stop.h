@@ -9,9 +9,10 @@
 // vocabulary; it knows nothing of screens or terminals.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "base/source_location.h"
 
 namespace tally {
 
@@ -34,7 +35,7 @@ struct ProgramStop {
 
 [[noreturn]] void end_program();
 [[noreturn]] void error_stop(int error_number,
-                             std::source_location where = std::source_location::current());
+                             SourceLocation where = SourceLocation::current());
 [[noreturn]] void break_stop();
 
 // The message of an error number ("Overflow", ...); an unknown number gets
@@ -43,7 +44,7 @@ std::string_view error_message(int error_number);
 
 // Nine characters "SSSS:OOOO" naming the raising site: a number derived from
 // the source file's name, then the line. Stable from build to build.
-std::string failing_step_address(const std::source_location& where);
+std::string failing_step_address(const SourceLocation& where);
 
 // The error line without its line ends, for example
 // "Overflow in module TM4      at address 1A2B:0042".

@@ -12,68 +12,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <poll.h>
-#include <signal.h>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/xvfb.h"
-
-extern char** environ;
 
 namespace {
 
 // Lines of one cycle of four sweeps: 200 rows, 640 columns, and back.
 constexpr double lines_per_sweep = (200 + 640 + 200 + 640) / 4.0;
-
-pid_t start(std::vector<std::string> arguments, const std::vector<std::string>& extra_environment,
-            int stdin_fd, int keep_fd) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("SDL_VIDEODRIVER=", 0) == 0) continue;
-    environment.push_back(variable);
-  }
-  environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
-  std::vector<char*> env;
-  for (auto& variable : environment) env.push_back(variable.data());
-  env.push_back(nullptr);
-  std::vector<char*> args;
-  for (auto& argument : arguments) args.push_back(argument.data());
-  args.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();  // no controlling terminal: nothing paints on this one
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    ::dup2(stdin_fd >= 0 ? stdin_fd : null_fd, STDIN_FILENO);
-    ::dup2(null_fd, STDOUT_FILENO);
-    ::dup2(null_fd, STDERR_FILENO);
-    if (keep_fd >= 0) ::fcntl(keep_fd, F_SETFD, 0);
-    ::execve(args[0], args.data(), env.data());
-    ::_exit(127);
-  }
-  return child;
-}
-
-std::string start_xvfb(pid_t& server) {
-  int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) return {};
-  server = start({tally::e2e::xvfb_path(), "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                  "1280x1024x24", "-nolisten", "tcp"},
-                 {}, -1, ready[1]);
-  ::close(ready[1]);
-  const std::string display = tally::e2e::read_xvfb_display(ready[0], std::chrono::seconds(10));
-  ::close(ready[0]);
-  return display;
-}
 
 // CPU time a running process has used so far, from /proc/<pid>/stat.
 double cpu_seconds_of(pid_t process) {
@@ -88,11 +42,6 @@ double cpu_seconds_of(pid_t process) {
   for (int number = 3; number <= 15 && fields >> field; ++number)
     if (number >= 14) ticks += std::atof(field.c_str());
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-double cpu_seconds_of(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Measure {
@@ -114,27 +63,21 @@ Measure measure(const std::string& display, pid_t server, double sweep_seconds,
   char counters_path[] = "/tmp/raysweep-counters-XXXXXX";
   const int counters_fd = ::mkstemp(counters_path);
   if (counters_fd >= 0) ::close(counters_fd);
-  int keys[2];
-  if (::pipe2(keys, O_CLOEXEC) != 0) return result;
 
   std::vector<std::string> command{RAYSWEEP_COUNTING_PATH};
   command.insert(command.end(), arguments.begin(), arguments.end());
   const double server_before = cpu_seconds_of(server);
   const auto started = std::chrono::steady_clock::now();
-  const pid_t raysweep = start(command,
-                               {"DISPLAY=" + display, std::string("RAYSWEEP_COUNTERS=") + counters_path},
-                               keys[0], -1);
-  ::close(keys[0]);
+  tally::e2e::ChildProcess raysweep(
+      command,
+      tally::e2e::display_environment({"DISPLAY=" + display, std::string("RAYSWEEP_COUNTERS=") + counters_path}));
   std::this_thread::sleep_for(std::chrono::duration<double>(sweep_seconds));
-  [[maybe_unused]] const auto sent = ::write(keys[1], " ", 1);
-  int status = 0;
-  rusage usage{};
-  ::wait4(raysweep, &status, 0, &usage);
+  raysweep.send(" ");
+  const std::optional<int> status = raysweep.wait_exit(std::chrono::seconds(30));
   result.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   result.server_cpu = cpu_seconds_of(server) - server_before;
-  result.program_cpu = cpu_seconds_of(usage);
-  result.ended_in_order = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  ::close(keys[1]);
+  result.program_cpu = raysweep.cpu_seconds();
+  result.ended_in_order = status == 0;
 
   std::map<std::string, double> counters;
   std::ifstream file(counters_path);
@@ -154,16 +97,14 @@ Measure measure(const std::string& display, pid_t server, double sweep_seconds,
 
 int main(int argc, char** argv) {
   const double sweep_seconds = argc > 1 ? std::atof(argv[1]) : 8.4;
-  pid_t server = -1;
-  const std::string display = start_xvfb(server);
+  const tally::e2e::XvfbServer server;
+  const std::string& display = server.display();
   if (display.empty()) {
     std::fprintf(stderr, "bench_raysweep: Xvfb did not start\n");
     return 1;
   }
-  const Measure changed = measure(display, server, sweep_seconds, {});
-  const Measure whole = measure(display, server, sweep_seconds, {"--whole-frames"});
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
+  const Measure changed = measure(display, server.pid(), sweep_seconds, {});
+  const Measure whole = measure(display, server.pid(), sweep_seconds, {"--whole-frames"});
 
   std::printf("raysweep under Xvfb (1280 x 960 window), %.1f s of sweeping each way\n", sweep_seconds);
   std::printf("%-28s %9s %9s %9s %13s %10s\n", "each frame presents", "raysweep", "X server",

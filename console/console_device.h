@@ -2,8 +2,10 @@
 // behind which the real terminal (and audio) and the in-memory test double sit.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <string_view>
+#include <thread>
 
 #include "base/text.h"
 
@@ -52,6 +54,11 @@ class ConsoleDevice {
 
   // The terminal's bell.
   virtual void bell() = 0;
+
+  // Waits that long before the program goes on (the pause before the "Hit
+  // any key" wait). A device whose thread must not block (the web page's)
+  // waits its own way.
+  virtual void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
   // A square wave of the frequency for that long. Returns at once; a tone
   // still sounding is waited for first.

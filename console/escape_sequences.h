@@ -57,6 +57,10 @@ inline constexpr std::string_view CUP_row_25 = "\x1b[25;1H";
 inline constexpr std::string_view ED_all = "\x1b[2J";
 // EL 0: erase from the cursor to the end of the line.
 inline constexpr std::string_view EL_to_end = "\x1b[K";
+// ED 0: erase from the cursor to the end of the display.
+inline constexpr std::string_view ED_below = "\x1b[J";
+// CUP to the first column of row 2.
+inline constexpr std::string_view CUP_row_2 = "\x1b[2H";
 
 // DA1: ask for the primary device attributes. Every terminal answers
 // (CSI ? Ps ; ... c), and answers in order, so its answer closes a batch of
@@ -64,8 +68,6 @@ inline constexpr std::string_view EL_to_end = "\x1b[K";
 inline constexpr std::string_view DA1_request = "\x1b[c";
 // XTWINOPS 14: the text area's size in pixels (answer CSI 4 ; height ; width t).
 inline constexpr std::string_view XTWINOPS_report_pixels = "\x1b[14t";
-// XTSMGRAPHICS: the largest sixel image (answer CSI ? 2 ; 0 ; width ; height S).
-inline constexpr std::string_view XTSMGRAPHICS_sixel_geometry = "\x1b[?2;1S";
 
 // APC, DCS and ST: the frames of strings (the graphics protocols' own
 // sequences live with their encoders in display/).
@@ -90,10 +92,17 @@ struct Joined {
   static constexpr std::string_view text{bytes.data(), size};
 };
 
-// What every way out sends first: colours, line wrap and cursor shape back
-// to the terminal's defaults.
-inline constexpr std::string_view modes_to_defaults =
-    Joined<SGR_reset, DECAWM_on, DECSCUSR_default>::text;
+// What every way out sends first: colours and line wrap back to the
+// terminal's defaults. The cursor's shape is given back apart, and only
+// where the program changed it.
+inline constexpr std::string_view modes_to_defaults = Joined<SGR_reset, DECAWM_on>::text;
+
+// The whole display erased without a trace in the scrollback: VTE and tmux
+// move the screen into their history on ED 2, and tmux also on ED 0 from the
+// top-left cell, but not on an erase of the first row by EL and of the rest
+// from row 2 on. The cursor ends on row 2 (row 1 of a one-row terminal).
+inline constexpr std::string_view erase_display_in_place =
+    Joined<CUP_home, EL_to_end, CUP_row_2, ED_below>::text;
 
 inline void append_number(std::string& out, int value) {
   char digits[12];

@@ -61,7 +61,13 @@ constexpr std::array<PcKeyCodes, 23> pc_key_codes = {{
 //   csi_number  ESC [ n ~ or ESC [ n;m ~ (VT220; rxvt ends with $ ^ @ instead)
 //   ss3_final   ESC O letter            (xterm cursor keys, F1-F4, keypad)
 //   linux_f_key ESC [ [ letter          (Linux console F1-F5)
-enum class Form { csi_final, csi_number, ss3_final, linux_f_key };
+//   csi_whole   ESC [ letter or ESC [ digit letter, matched whole before the
+//               other forms (st's editing keys outside keypad-transmit mode)
+enum class Form { csi_final, csi_number, ss3_final, linux_f_key, csi_whole };
+
+// The selector of a csi_whole row: the final byte, after one digit if any.
+constexpr int whole(char final_byte) { return final_byte; }
+constexpr int whole(int digit, char final_byte) { return (digit + 1) * 128 + final_byte; }
 
 enum class Yields { pc_key, character, nothing };
 
@@ -107,6 +113,14 @@ constexpr Sequence sequences[] = {
     key(csi_final, 'P', f1), key(csi_final, 'Q', f2),
     key(csi_final, 'R', f3), key(csi_final, 'S', f4),
     key(csi_final, 'Z', back_tab),
+    // st outside keypad-transmit mode (its entry's smkx turns that on, and
+    // then it sends the VT220 forms): Delete ESC [ P, Insert ESC [ 4 h, End
+    // ESC [ 4 ~ (below); with Shift or Ctrl its own forms. Plain ESC [ P
+    // is no F1: F1 with modifiers has parameters, ESC [ 1 ; m P.
+    key(csi_whole, whole('P'), del), key(csi_whole, whole(4, 'h'), insert),
+    key(csi_whole, whole('J'), end, ctrl), key(csi_whole, whole('K'), end, shift),
+    key(csi_whole, whole(2, 'J'), home, shift), key(csi_whole, whole('L'), insert, ctrl),
+    key(csi_whole, whole(4, 'l'), insert, shift), key(csi_whole, whole(2, 'K'), del, shift),
     // Linux console F1-F5.
     key(linux_f_key, 'A', f1), key(linux_f_key, 'B', f2), key(linux_f_key, 'C', f3),
     key(linux_f_key, 'D', f4), key(linux_f_key, 'E', f5),
@@ -239,6 +253,13 @@ void decode_csi(const InputToken& token, std::deque<Text>& keys) {
       emit(find_sequence(csi_number, numbers->front()), modifiers, keys);
       return;
     default: {
+      if (numbers->size() <= 1 && (numbers->empty() || numbers->front() <= 9)) {
+        const int selector = numbers->empty() ? whole(final_byte) : whole(numbers->front(), final_byte);
+        if (const Sequence* whole_sequence = find_sequence(csi_whole, selector)) {
+          emit(whole_sequence, 0, keys);
+          return;
+        }
+      }
       const auto from_parameters = letter_modifiers(*numbers, false);
       if (!from_parameters) return;
       emit(find_sequence(csi_final, final_byte), *from_parameters, keys);

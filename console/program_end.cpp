@@ -3,7 +3,6 @@
 #include <chrono>
 #include <new>
 #include <string_view>
-#include <thread>
 
 #include "console/escape_sequences.h"
 
@@ -12,7 +11,6 @@ namespace tally {
 namespace {
 
 constexpr std::string_view hit_any_key = "Hit any key to return to system";
-constexpr std::string_view break_text = "*Break*";
 constexpr std::string_view out_of_memory_text = "Out of memory";
 // Joined beforehand: memory has run out when it is written.
 constexpr std::string_view out_of_memory_line =
@@ -60,7 +58,7 @@ int finish_program(Console& console, const ProgramStop& stop) {
     line_end();
     write(hit_any_key);
     console.present();
-    std::this_thread::sleep_for(pause_before_wait);
+    console.device().pause(pause_before_wait);
     console.discard_keys();
     (void)console.wait_key();
     line_end();

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "base/stop.h"
 #include "console/console.h"
 
 namespace tally {
+
+// The line a break leaves where the cursor stands.
+inline constexpr std::string_view break_text = "*Break*";
 
 // The end sequence: stop lines, the "Hit any key" wait when both standard
 // input and output are the console, then restore_console. Returns the exit

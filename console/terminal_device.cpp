@@ -61,8 +61,10 @@ bool wants_true_colour() {
 }  // namespace
 
 TerminalDevice::TerminalDevice(TerminalStart start)
-    : colours_(wants_true_colour() ? Colours::true_colour : Colours::ansi_16),
-      presenter_(colours_ == Colours::true_colour) {
+    : colours_(wants_true_colour() ? ColourDepth::true_colour : ColourDepth::ansi_16),
+      capabilities_(read_terminal_capabilities(std::getenv("TERM"))),
+      presenter_(colours_, capabilities_.background_colour_erase ? BlankCells::erased
+                                                                 : BlankCells::written_as_spaces) {
   open_closed_standard_descriptors();
   if (::isatty(STDIN_FILENO) == 1) input_ = InputSource::terminal;
   if (::isatty(STDOUT_FILENO) == 1) {

@@ -16,6 +16,7 @@
 #include "console/console_device.h"
 #include "console/standard_error.h"
 #include "console/terminal_answers.h"
+#include "console/terminal_capabilities.h"
 #include "console/terminal_input.h"
 #include "console/terminal_presenter.h"
 #include "console/terminal_settings.h"
@@ -97,7 +98,9 @@ class TerminalDevice : public ConsoleDevice {
   // from suspension): a program drawing its own picture draws it again.
   std::uint64_t screen_generation() const { return screen_generation_; }
   // The terminal takes 24-bit colours (COLORTERM says so).
-  bool true_colour() const { return colours_ == Colours::true_colour; }
+  bool true_colour() const { return colours_ == ColourDepth::true_colour; }
+  // What the terminal's terminfo entry says it can do (TERM).
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
 
  private:
   // Where keys come from: the terminal (decoded), a pipe or file (every
@@ -106,7 +109,6 @@ class TerminalDevice : public ConsoleDevice {
   // Where the screen goes: standard output, the controlling terminal
   // opened for it (standard output is not a terminal), or nowhere.
   enum class ScreenSink { standard_output, controlling_terminal, none };
-  enum class Colours { ansi_16, true_colour };
   // Who draws the screen: the presenter from the text screen, or the
   // program itself with send_raw.
   enum class Drawing { text_screen, own_picture };
@@ -126,7 +128,8 @@ class TerminalDevice : public ConsoleDevice {
   bool repaint_after_signal();
   bool running() const { return life_ == Life::running; }
 
-  Colours colours_;
+  ColourDepth colours_;
+  TerminalCapabilities capabilities_;
   InputSource input_ = InputSource::pipe_or_file;
   ScreenSink screen_ = ScreenSink::none;
   int screen_fd_ = -1;  // where the screen goes; -1: nowhere

@@ -1,6 +1,7 @@
 #include "console/terminal_presenter.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "console/cp437.h"
 #include "console/escape_sequences.h"
@@ -9,14 +10,6 @@
 namespace tally {
 
 namespace {
-
-void append_rgb(std::string& out, const Rgb& rgb) {
-  esc::append_number(out, rgb.red);
-  out += ';';
-  esc::append_number(out, rgb.green);
-  out += ';';
-  esc::append_number(out, rgb.blue);
-}
 
 // The codes that show as a plain space, looked up once: the diff asks for
 // every cell.
@@ -93,20 +86,26 @@ std::vector<std::string> size_notice_lines(TerminalSize size) {
 
 namespace {
 
-// The SGR parameter of a PC colour: one of the 16 ANSI colours, or the
-// palette's exact value on a terminal of 24-bit colours.
-std::string colour_parameter(int pc_colour, bool foreground, bool true_colour) {
-  std::string code;
-  if (true_colour) {
-    code = foreground ? "38;2;" : "48;2;";
-    append_rgb(code, pc_palette[pc_colour]);
-  } else {
-    const int ansi = pc_to_ansi_colour(pc_colour);
-    esc::append_number(code, ansi < bright ? (foreground ? 30 : 40) + ansi
-                                           : (foreground ? 90 : 100) + ansi - bright);
-  }
-  return code;
+void add_parameter(std::string& parameters, std::string_view parameter) {
+  if (!parameters.empty()) parameters += ';';
+  parameters += parameter;
 }
+
+void add_colour(std::string& parameters, int pc_colour, ColourRole role, ColourDepth colours) {
+  if (!parameters.empty()) parameters += ';';
+  append_colour_parameter(parameters, pc_colour, role, colours);
+}
+
+// How a full paint erases the display: cleared with ED 2 (which may move the
+// shell's screen into the scrollback, as the clear command does), or erased
+// in place, leaving the scrollback as it is.
+enum class DisplayErase { clear, in_place };
+// Whether the pen is first reset to the defaults (SGR 0), whatever another
+// program left, or known and kept.
+enum class PenAtErase { reset_first, as_known };
+
+// A blank in black: what the cells beyond the screen show.
+constexpr Cell black_blank{' ', light_grey, black, false};
 
 // Does the terminal's cell already look like the wanted one? A blank shows
 // only its background (and, on a console that shows blink as a bright
@@ -162,13 +161,18 @@ int main_background(const TextScreen& screen, View view) {
   return best;
 }
 
-// Brings one TerminalPicture up to date with the model, appending the bytes
-// that do it on the terminal. Rows are the terminal's.
-class Painter {
+// Brings one TerminalContents up to date with the model, appending the bytes
+// that do it on the terminal: the diff of the two. Rows are the terminal's.
+class DiffWriter {
  public:
-  Painter(std::string& out, TerminalPicture& picture, const TextScreen& model, bool true_colour,
-          View view)
-      : out_(out), picture_(picture), model_(model), true_colour_(true_colour), view_(view) {}
+  DiffWriter(std::string& out, TerminalContents& contents, const TextScreen& model,
+             ColourDepth colours, BlankCells blanks, View view)
+      : out_(out),
+        contents_(contents),
+        model_(model),
+        colours_(colours),
+        blanks_(blanks),
+        view_(view) {}
 
   // Every cell whose look differs from the model's, row by row.
   void paint_changes() {
@@ -199,62 +203,95 @@ class Painter {
     }
   }
 
-  // Every cell of the screen erased in a background colour (blink off).
-  // On a terminal of the screen's width and no more rows, one erase of the
-  // whole display in that colour, after reset (SGR 0) when asked; on a
-  // larger one the area beyond the screen keeps the terminal's own
-  // background: the display erased after SGR 0, then each row of the screen
-  // erased in the colour.
-  void erase_display(int background, bool reset) {
+  // Every cell of the terminal erased: the screen's in a background colour
+  // (blink off), the cells beyond it in black. On a terminal of the
+  // screen's width and no more rows, one erase of the whole display in that
+  // colour; on a larger one the display erased in black, then each row of
+  // the screen in the colour unless it is black too. Where erases do not
+  // paint (blanks written as spaces) the erase only clears, and every cell
+  // is left to be written: paint_changes, then paint_outside.
+  void erase_display(int background, PenAtErase pen, DisplayErase erase) {
     const bool screen_only =
         view_.terminal_columns == screen_columns && view_.terminal_rows <= screen_rows;
+    const bool erases_paint = blanks_ == BlankCells::erased;
+    const int display_colour = screen_only && erases_paint ? background : black;
     std::string parameters;
-    if (reset || !screen_only) {
+    if (pen == PenAtErase::reset_first) {
       parameters = esc::SGR_default;
-      picture_.foreground = picture_.background = -1;
-      picture_.blink = 0;
+      contents_.foreground = contents_.background = -1;
+      contents_.blink = 0;
     }
-    if (!screen_only) {
-      esc::SGR(out_, parameters);
-      parameters.clear();
-      out_ += esc::ED_all;
-      out_ += esc::CUP_home;
-      picture_.row = 1;
-      picture_.column = 1;
-    }
-    if (picture_.blink != 0) add_parameter(parameters, esc::SGR_no_blink);
-    if (picture_.background != background)
-      add_parameter(parameters, colour_parameter(background, false, true_colour_));
+    if (contents_.blink != 0) add_parameter(parameters, esc::SGR_no_blink);
+    if (contents_.background != display_colour)
+      add_colour(parameters, display_colour, ColourRole::background, colours_);
     if (!parameters.empty()) esc::SGR(out_, parameters);
-    picture_.background = background;
-    picture_.blink = 0;
-    if (screen_only) {
+    contents_.background = display_colour;
+    contents_.blink = 0;
+    if (erase == DisplayErase::clear) {
       out_ += esc::ED_all;
-      picture_.outside_background = background;
     } else {
+      out_ += esc::erase_display_in_place;
+      contents_.row = std::min(2, view_.terminal_rows);
+      contents_.column = 1;
+    }
+    if (!erases_paint) {
+      contents_.cells.fill(unknown_cell);
+      contents_.outside_background = -1;
+      return;
+    }
+    contents_.outside_background = display_colour;
+    if (display_colour != background) {
       // Down the first column: a line feed keeps it or returns to it.
+      if (contents_.row != 1 || contents_.column != 1) out_ += esc::CUP_home;
+      std::string in_background;
+      add_colour(in_background, background, ColourRole::background, colours_);
+      esc::SGR(out_, in_background);
+      contents_.background = background;
       for (int row = 1; row <= view_.rows; ++row) {
         if (row > 1) out_ += esc::LF;
         esc::ECH(out_, screen_columns);
       }
-      picture_.row = view_.rows;
-      picture_.outside_background = -1;
+      contents_.row = view_.rows;
+      contents_.column = 1;
     }
     Cell erased;
     erased.background = static_cast<std::uint8_t>(background);
-    picture_.cells.fill(erased);
+    contents_.cells.fill(erased);
+  }
+
+  // The cells beyond the screen written as black spaces, after a full paint
+  // on a terminal whose erases do not paint them.
+  void paint_outside() {
+    if (contents_.outside_background == black) return;
+    const int wider_by = view_.terminal_columns - screen_columns;
+    const int rows_below = view_.terminal_rows - view_.rows;
+    if (wider_by <= 0 && rows_below <= 0) return;
+    set_pen(black_blank);
+    if (wider_by > 0)
+      for (int row = 1; row <= view_.rows; ++row) {
+        esc::CUP(out_, row, screen_columns + 1);
+        out_.append(static_cast<std::size_t>(wider_by), ' ');
+      }
+    for (int row = view_.rows + 1; row <= view_.terminal_rows; ++row) {
+      esc::CUP(out_, row, 1);
+      out_.append(static_cast<std::size_t>(view_.terminal_columns), ' ');
+    }
+    // Beyond the screen's rows the cursor is where no cell of the copy is.
+    contents_.row = 0;
+    contents_.column = 0;
+    contents_.outside_background = black;
   }
 
   // The cursor to (row, column) by the cheapest way there.
   void move_to(int row, int column) {
-    const Move move = cheapest_move(picture_.row, picture_.column, row, column);
+    const Move move = cheapest_move(contents_.row, contents_.column, row, column);
     if (move.rewrite) {
-      for (int between = picture_.column; between < column; ++between) write_cell(row, between);
+      for (int between = contents_.column; between < column; ++between) write_cell(row, between);
     } else {
       out_ += move.bytes;
     }
-    picture_.row = row;
-    picture_.column = column;
+    contents_.row = row;
+    contents_.column = column;
   }
 
  private:
@@ -267,18 +304,18 @@ class Painter {
   // The screen's cell that the terminal's (row, column) shows.
   const Cell& wanted(int row, int column) const { return model_.cell(row + view_.shift, column); }
   Cell& shown(int row, int column) {
-    return picture_.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
+    return contents_.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
   }
   const Cell& shown(int row, int column) const {
-    return picture_.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
+    return contents_.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
   }
   bool changed(int row, int column) const {
     return !looks_same(shown(row, column), wanted(row, column));
   }
   // Can the cell be written with the pen as it is?
   bool fits_pen(const Cell& cell) const {
-    return cell.background == picture_.background && (cell.blink ? 1 : 0) == picture_.blink &&
-           (blank(cell) || cell.foreground == picture_.foreground);
+    return cell.background == contents_.background && (cell.blink ? 1 : 0) == contents_.blink &&
+           (blank(cell) || cell.foreground == contents_.foreground);
   }
 
   Move cheapest_move(int from_row, int from_column, int row, int column) const {
@@ -351,27 +388,22 @@ class Painter {
     return best;
   }
 
-  static void add_parameter(std::string& parameters, std::string_view parameter) {
-    if (!parameters.empty()) parameters += ';';
-    parameters += parameter;
-  }
-
   // One SGR for whatever the cell needs that the pen lacks (for a blank,
   // only the background and blink).
   void set_pen(const Cell& cell) {
     std::string parameters;
     const int blink = cell.blink ? 1 : 0;
-    if (picture_.blink != blink)
+    if (contents_.blink != blink)
       add_parameter(parameters, blink ? esc::SGR_blink : esc::SGR_no_blink);
-    if (!blank(cell) && picture_.foreground != cell.foreground)
-      add_parameter(parameters, colour_parameter(cell.foreground, true, true_colour_));
-    if (picture_.background != cell.background)
-      add_parameter(parameters, colour_parameter(cell.background, false, true_colour_));
+    if (!blank(cell) && contents_.foreground != cell.foreground)
+      add_colour(parameters, cell.foreground, ColourRole::foreground, colours_);
+    if (contents_.background != cell.background)
+      add_colour(parameters, cell.background, ColourRole::background, colours_);
     if (parameters.empty()) return;
     esc::SGR(out_, parameters);
-    picture_.blink = blink;
-    if (!blank(cell)) picture_.foreground = cell.foreground;
-    picture_.background = cell.background;
+    contents_.blink = blink;
+    if (!blank(cell)) contents_.foreground = cell.foreground;
+    contents_.background = cell.background;
   }
 
   // The model's cell at the cursor, which stands at (row, column) with a pen
@@ -382,7 +414,7 @@ class Painter {
     shown(row, column) = cell;
     // Line wrap is off, so the row stays; after a write in the last column
     // the cursor's column depends on the terminal's width.
-    picture_.column = column < screen_columns ? column + 1 : 0;
+    contents_.column = column < screen_columns ? column + 1 : 0;
   }
 
   static std::size_t erase_cost(int count) {
@@ -396,11 +428,12 @@ class Painter {
   // writing them all as spaces, or stretch by stretch, moving over the
   // unchanged ones between. Returns the column after the cells dealt with.
   int blank_cells(int row, int first, int last, int run_end) {
+    const bool can_erase = blanks_ == BlankCells::erased;
     // An erase to the end of the line also reaches a larger terminal's
     // cells beyond column 80: only when they are in the same colour.
     const bool to_line_end =
         run_end == screen_columns && (view_.terminal_columns == screen_columns ||
-                                      picture_.outside_background == picture_.background);
+                                      contents_.outside_background == contents_.background);
     int next = last + 1;
     while (next <= screen_columns && !changed(row, next)) ++next;
     auto move_cost = [&](int from, int to) -> std::size_t {
@@ -409,7 +442,8 @@ class Painter {
     };
     const int count = last - first + 1;
     const std::size_t erase_all =
-        (to_line_end ? esc::EL_to_end.size() : erase_cost(count)) + move_cost(first, next);
+        can_erase ? (to_line_end ? esc::EL_to_end.size() : erase_cost(count)) + move_cost(first, next)
+                  : std::numeric_limits<std::size_t>::max();
     const std::size_t write_all = static_cast<std::size_t>(count) + move_cost(last + 1, next);
 
     std::size_t by_stretches = 0;
@@ -424,8 +458,9 @@ class Painter {
       const int target = following > last ? next : following;
       const int length = end - start + 1;
       by_stretches += move_cost(at, start);
-      const bool erase = erase_cost(length) + move_cost(start, target) <
-                         static_cast<std::size_t>(length) + move_cost(end + 1, target);
+      const bool erase = can_erase && erase_cost(length) + move_cost(start, target) <
+                                          static_cast<std::size_t>(length) +
+                                              move_cost(end + 1, target);
       by_stretches += erase ? erase_cost(length) : static_cast<std::size_t>(length);
       at = erase ? start : end + 1;
       if (start == first) {
@@ -462,9 +497,10 @@ class Painter {
   }
 
   std::string& out_;
-  TerminalPicture& picture_;
+  TerminalContents& contents_;
   const TextScreen& model_;
-  bool true_colour_;
+  ColourDepth colours_;
+  BlankCells blanks_;
   View view_;
 };
 
@@ -477,65 +513,79 @@ std::string TerminalPresenter::render(const TextScreen& screen, TerminalSize siz
 std::string TerminalPresenter::render_notice(TerminalSize size) {
   std::string out;
   out += esc::DECAWM_off;
-  out += esc::SGR_reset;
   out += esc::DECTCEM_hide;
-  out += esc::CUP_home;
-  out += esc::ED_all;
+  // Light grey on black, as the screen's own text, and never on the
+  // terminal's own background.
+  std::string parameters(esc::SGR_default);
+  add_colour(parameters, light_grey, ColourRole::foreground, colours_);
+  add_colour(parameters, black, ColourRole::background, colours_);
+  esc::SGR(out, parameters);
+  out += cleared_once_ ? esc::erase_display_in_place : esc::ED_all;
+  cleared_once_ = true;
   const std::vector<std::string> lines = size_notice_lines(size);
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    if (line > 0) esc::CUP(out, static_cast<int>(line) + 1, 1);
-    out += lines[line];
+  // Where erases do not paint, every cell is written, the lines padded.
+  const bool pad = blanks_ == BlankCells::written_as_spaces;
+  const int rows = pad ? size.rows : static_cast<int>(lines.size());
+  for (int row = 1; row <= rows; ++row) {
+    esc::CUP(out, row, 1);
+    const std::size_t line = static_cast<std::size_t>(row - 1);
+    const std::string text = line < lines.size() ? lines[line] : std::string();
+    out += text;
+    if (pad && static_cast<int>(text.size()) < size.columns)
+      out.append(static_cast<std::size_t>(size.columns) - text.size(), ' ');
   }
   notice_shown_ = true;
-  valid_ = true;
+  contents_known_ = true;
   rendered_size_ = size;
-  cursor_state_ = 0;
-  shown_ = TerminalPicture{};
+  cursor_on_terminal_ = CursorOnTerminal::hidden;
+  on_terminal_ = TerminalContents{};
   return out;
 }
 
-void TerminalPresenter::scroll_view(std::string& out, TerminalPicture& picture, int first_row,
+void TerminalPresenter::scroll_view(std::string& out, TerminalContents& contents, int first_row,
                                     TerminalSize size) {
   const int terminal_rows = std::min(size.rows, screen_rows);
   // The terminal erases the row that comes into view in the current
   // background, its full width: beyond column 80 that must be the colour
   // of the rest of that area.
-  if (size.columns > screen_columns && picture.background >= 0 &&
-      picture.background != picture.outside_background) {
-    if (picture.outside_background >= 0) {
-      esc::SGR(out, colour_parameter(picture.outside_background, false, true_colour_));
-      picture.background = picture.outside_background;
+  if (size.columns > screen_columns && contents.background >= 0 &&
+      contents.background != contents.outside_background) {
+    if (contents.outside_background >= 0) {
+      std::string parameters;
+      add_colour(parameters, contents.outside_background, ColourRole::background, colours_);
+      esc::SGR(out, parameters);
+      contents.background = contents.outside_background;
     } else {
       out += esc::SGR_reset;
-      picture.foreground = picture.background = -1;
-      picture.blink = 0;
+      contents.foreground = contents.background = -1;
+      contents.blink = 0;
     }
   }
   auto row_start = [&](int terminal_row) {
-    return picture.cells.begin() + (terminal_row - 1) * screen_columns;
+    return contents.cells.begin() + (terminal_row - 1) * screen_columns;
   };
   // A line feed on the bottom row and a reverse line feed on the top row
   // scroll on every terminal (SU and SD do not on the Linux console).
   int new_row = 0;
   if (first_row > first_row_) {
-    if (picture.row != terminal_rows) {
+    if (contents.row != terminal_rows) {
       esc::CUP(out, terminal_rows, 1);
-      picture.column = 1;
+      contents.column = 1;
     }
     out += esc::LF;
     // With output processing on (keys from a pipe) the line feed also
     // returns the cursor to column 1.
-    if (picture.column != 1) picture.column = 0;
-    picture.row = terminal_rows;
+    if (contents.column != 1) contents.column = 0;
+    contents.row = terminal_rows;
     std::move(row_start(2), row_start(terminal_rows + 1), row_start(1));
     new_row = terminal_rows;
   } else {
-    if (picture.row != 1) {
+    if (contents.row != 1) {
       out += esc::CUP_home;
-      picture.column = 1;
+      contents.column = 1;
     }
     out += esc::RI;
-    picture.row = 1;
+    contents.row = 1;
     std::move_backward(row_start(1), row_start(terminal_rows), row_start(terminal_rows + 1));
     new_row = 1;
   }
@@ -543,29 +593,33 @@ void TerminalPresenter::scroll_view(std::string& out, TerminalPicture& picture, 
   // The new row shows blanks in the background it was erased in (the
   // terminal's own when that is not known).
   Cell erased = unknown_cell;
-  if (picture.background >= 0)
-    erased = Cell{' ', light_grey, static_cast<std::uint8_t>(picture.background),
-                  picture.blink == 1};
+  if (contents.background >= 0)
+    erased = Cell{' ', light_grey, static_cast<std::uint8_t>(contents.background),
+                  contents.blink == 1};
   std::fill(row_start(new_row), row_start(new_row + 1), erased);
 }
 
 std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSize size,
                                            bool cursor_shown) {
-  if (size != rendered_size_) valid_ = false;
+  if (size != rendered_size_) contents_known_ = false;
   if (!size.shows_screen()) {
-    if (valid_ && notice_shown_) return {};
+    if (contents_known_ && notice_shown_) return {};
     return render_notice(size);
   }
   if (notice_shown_) {
     notice_shown_ = false;
-    valid_ = false;
+    contents_known_ = false;
   }
 
   const int first_row = view_first_row(screen, size, cursor_shown);
+  // Where erases do not paint, a scroll would bring in a row in the
+  // terminal's own background: the view moves by a full repaint instead.
+  if (first_row != first_row_ && blanks_ == BlankCells::written_as_spaces)
+    contents_known_ = false;
   // Nothing visible has changed since the last frame: no need to compare
   // every cell again (the program polls after every line it draws).
   std::string out;
-  if (valid_ && &screen == rendered_screen_ && screen.revision() == rendered_revision_ &&
+  if (contents_known_ && &screen == rendered_screen_ && screen.revision() == rendered_revision_ &&
       first_row == first_row_)
     return out;
   rendered_screen_ = &screen;
@@ -573,7 +627,7 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
   rendered_size_ = size;
 
   const View view = view_of(first_row, size);
-  const bool full = !valid_;
+  const bool full = !contents_known_;
   if (full) {
     // No line wrap: a cell written in the last column must not move the
     // cursor on or scroll the terminal. The pen starts from the defaults,
@@ -581,40 +635,44 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     // the colour most of the screen's blanks have.
     first_row_ = first_row;
     out += esc::DECAWM_off;
-    TerminalPicture fresh;
-    Painter painter(out, fresh, screen, true_colour_, view);
-    painter.erase_display(main_background(screen, view), true);
-    painter.paint_changes();
-    shown_ = fresh;
+    TerminalContents fresh;
+    DiffWriter writer(out, fresh, screen, colours_, blanks_, view);
+    writer.erase_display(main_background(screen, view), PenAtErase::reset_first,
+                         cleared_once_ ? DisplayErase::in_place : DisplayErase::clear);
+    cleared_once_ = true;
+    writer.paint_changes();
+    writer.paint_outside();
+    on_terminal_ = fresh;
   } else {
-    TerminalPicture updated = shown_;
-    const TerminalPicture before = shown_;
+    TerminalContents updated = on_terminal_;
+    const TerminalContents before = on_terminal_;
     if (first_row != first_row_) scroll_view(out, updated, first_row, size);
-    Painter(out, updated, screen, true_colour_, view).paint_changes();
+    DiffWriter(out, updated, screen, colours_, blanks_, view).paint_changes();
     // A change of most of the screen can cost less as an erase of the
     // whole display and a paint of what is not blank.
     constexpr std::size_t worth_trying_a_repaint = 64;
-    if (out.size() > worth_trying_a_repaint) {
+    if (blanks_ == BlankCells::erased && out.size() > worth_trying_a_repaint) {
       std::string repaint;
-      TerminalPicture fresh = before;
-      Painter painter(repaint, fresh, screen, true_colour_, view);
-      painter.erase_display(main_background(screen, view), false);
-      painter.paint_changes();
+      TerminalContents fresh = before;
+      DiffWriter writer(repaint, fresh, screen, colours_, blanks_, view);
+      writer.erase_display(main_background(screen, view), PenAtErase::as_known,
+                           DisplayErase::in_place);
+      writer.paint_changes();
       if (repaint.size() < out.size()) {
         out.swap(repaint);
         updated = fresh;
       }
     }
-    shown_ = updated;
+    on_terminal_ = updated;
   }
-  valid_ = true;
+  contents_known_ = true;
   const bool cells_changed = !out.empty() || full;
 
   // Keep a visible (or unknown) cursor from flashing across the screen while
   // cells are sent.
-  if (cells_changed && cursor_state_ != 0) {
+  if (cells_changed && cursor_on_terminal_ != CursorOnTerminal::hidden) {
     out.insert(0, esc::DECTCEM_hide);
-    cursor_state_ = 0;
+    cursor_on_terminal_ = CursorOnTerminal::hidden;
   }
   render_cursor(out, screen);
   return out;
@@ -622,31 +680,45 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
 
 void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen) {
   if (!screen.cursor_visible()) {
-    if (cursor_state_ != 0) {
+    if (cursor_on_terminal_ != CursorOnTerminal::hidden) {
       out += esc::DECTCEM_hide;
-      cursor_state_ = 0;
+      cursor_on_terminal_ = CursorOnTerminal::hidden;
     }
     return;
   }
   const int row = screen.cursor_row() - first_row_ + 1;
   const int column = cursor_column_shown(screen);
-  const int state = screen.cursor_shape() == CursorShape::underline ? 1 : 2;
-  if (state == cursor_state_ && shown_.row == row && shown_.column == column) return;
-  if (state != cursor_state_) {
-    if (cursor_state_ > 0) out += esc::DECTCEM_hide;
+  const CursorOnTerminal wanted = screen.cursor_shape() == CursorShape::underline
+                                      ? CursorOnTerminal::underline
+                                      : CursorOnTerminal::block;
+  if (wanted == cursor_on_terminal_ && on_terminal_.row == row && on_terminal_.column == column)
+    return;
+  const bool was_shown = cursor_on_terminal_ == CursorOnTerminal::underline ||
+                         cursor_on_terminal_ == CursorOnTerminal::block;
+  if (wanted != cursor_on_terminal_) {
+    if (was_shown) out += esc::DECTCEM_hide;
     // Steady underline for overwrite, steady block for insert.
-    out += state == 1 ? esc::DECSCUSR_steady_underline : esc::DECSCUSR_steady_block;
+    out += wanted == CursorOnTerminal::underline ? esc::DECSCUSR_steady_underline
+                                                 : esc::DECSCUSR_steady_block;
+    cursor_shape_changed_ = true;
   }
-  Painter(out, shown_, screen, true_colour_, view_of(first_row_, rendered_size_))
+  DiffWriter(out, on_terminal_, screen, colours_, blanks_, view_of(first_row_, rendered_size_))
       .move_to(row, column);
-  if (state != cursor_state_ || cursor_state_ <= 0) out += esc::DECTCEM_show;
-  cursor_state_ = state;
+  if (wanted != cursor_on_terminal_ || !was_shown) out += esc::DECTCEM_show;
+  cursor_on_terminal_ = wanted;
+}
+
+std::string TerminalPresenter::cursor_shape_restore() const {
+  if (!cursor_shape_changed_) return {};
+  if (!cursor_shape_at_start_.empty()) return cursor_shape_at_start_;
+  return std::string(esc::DECSCUSR_default);
 }
 
 std::string TerminalPresenter::restore_sequence(const TextScreen& screen, TerminalSize size) {
   // The cursor is shown from now on: its row must be in view.
   std::string out = render_view(screen, size, true);
   out += esc::modes_to_defaults;
+  out += cursor_shape_restore();
   if (notice_shown_) {
     // The shell's next line goes below the notice, not onto it.
     out += esc::CRLF;

@@ -1,9 +1,15 @@
 // Turns the TextScreen model into terminal output: the bytes that bring a
 // terminal showing the previous frame up to date with the model. Only the
 // cells whose look changed are sent (a blank's foreground shows nowhere),
-// runs of blanks are erased rather than written, each cursor move is the
-// cheapest of an absolute, a relative move and writing the cells between,
-// and each colour change is one SGR; an unchanged screen costs nothing.
+// runs of blanks are erased rather than written where erases paint in the
+// current background, each cursor move is the cheapest of an absolute, a
+// relative move and writing the cells between, and each colour change is
+// one SGR; an unchanged screen costs nothing.
+//
+// The screen sits at the terminal's top-left; every cell beyond it is black,
+// never the terminal's own background (white in a light theme). Only the
+// first paint clears the display with ED 2: later full repaints erase in
+// place, which VTE and tmux do not turn into scrollback.
 //
 // A terminal of 24 rows shows 24 of the 25: rows 1 to 24, or rows 2 to 25
 // while row 25 is in use (the view, see view_first_row). A smaller terminal
@@ -13,8 +19,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "console/colour_parameter.h"
 #include "console/text_screen.h"
 
 namespace tally {
@@ -33,10 +41,16 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
-// What the terminal shows, as far as the presenter has drawn it: the cells
-// (by terminal row), the pen (the SGR state that the next write or erase
-// uses) and the cursor.
-struct TerminalPicture {
+// How blank cells reach the terminal: erased (ECH, EL, ED), where its
+// terminfo entry has bce and erases paint in the current background, or
+// written as spaces, where erased cells would take the terminal's own
+// background (GNU screen, tmux, kitty, or a terminal without an entry).
+enum class BlankCells { erased, written_as_spaces };
+
+// What the terminal shows of the screen, as far as the presenter has drawn
+// it: the cells (by terminal row), the pen (the SGR state that the next write
+// or erase uses) and the cursor.
+struct TerminalContents {
   std::array<Cell, screen_rows * screen_columns> cells{};
   int foreground = -1;  // the pen; -1: not known
   int background = -1;
@@ -48,6 +62,9 @@ struct TerminalPicture {
   int outside_background = -1;
 };
 
+// The cursor as the terminal shows it.
+enum class CursorOnTerminal { unknown, hidden, underline, block };
+
 // The screen row that the terminal's first row shows. 1 when the terminal
 // fits the screen; on 24 rows, 2 while row 25 holds anything visible (a
 // character, or a background other than black) or the cursor stands on it,
@@ -58,9 +75,11 @@ int view_first_row(const TextScreen& screen, TerminalSize size, bool cursor_show
 
 class TerminalPresenter {
  public:
-  // true_colour: the terminal takes 24-bit colours, so the exact PC palette
-  // is sent instead of the 16 ANSI colours.
-  explicit TerminalPresenter(bool true_colour = false) : true_colour_(true_colour) {}
+  // colours: with 24-bit colour the exact PC palette is sent instead of the
+  // 16 ANSI colours. blanks: as the terminal's entry says (bce or not).
+  explicit TerminalPresenter(ColourDepth colours = ColourDepth::ansi_16,
+                             BlankCells blanks = BlankCells::erased)
+      : colours_(colours), blanks_(blanks) {}
 
   // The bytes to send for this frame (empty when nothing changed).
   std::string render(const TextScreen& screen, TerminalSize size);
@@ -70,17 +89,30 @@ class TerminalPresenter {
   // the first paint), the cursor's visibility and shape included: whoever
   // had the terminal meanwhile may have shown it.
   void invalidate() {
-    valid_ = false;
-    cursor_state_ = -1;
+    contents_known_ = false;
+    cursor_on_terminal_ = CursorOnTerminal::unknown;
   }
 
   // The terminal shows the size notice rather than the screen.
   bool notice_shown() const { return notice_shown_; }
 
+  // The cursor's shape as the user had it, as the DECSCUSR that sets it
+  // (from the terminal's answer at start); empty when the terminal did not
+  // say.
+  void set_cursor_shape_at_start(std::string decscusr) {
+    cursor_shape_at_start_ = std::move(decscusr);
+  }
+  // The presenter has set the cursor's shape (the line editor's cursor).
+  bool cursor_shape_changed() const { return cursor_shape_changed_; }
+  // The sequence that gives the cursor's shape back at the end: the user's
+  // own where the terminal told it, else the terminal's default; nothing
+  // when the shape was never changed.
+  std::string cursor_shape_restore() const;
+
   // What to send when the program ends: the last frame, with the cursor's
-  // row in view; colours, line wrap, cursor shape and visibility back to
-  // the terminal's defaults; the cursor at the model's cursor position, or
-  // on the line after the notice.
+  // row in view; colours, line wrap and visibility back to the terminal's
+  // defaults, the cursor's shape as the user had it; the cursor at the
+  // model's cursor position, or on the line after the notice.
   std::string restore_sequence(const TextScreen& screen, TerminalSize size);
 
  private:
@@ -88,11 +120,14 @@ class TerminalPresenter {
   std::string render_view(const TextScreen& screen, TerminalSize size, bool cursor_shown);
   // Moves the terminal's picture to show the screen from first_row, with the
   // terminal's own scrolling; the copy of what it shows moves with it.
-  void scroll_view(std::string& out, TerminalPicture& picture, int first_row, TerminalSize size);
+  void scroll_view(std::string& out, TerminalContents& contents, int first_row, TerminalSize size);
   std::string render_notice(TerminalSize size);
 
-  bool true_colour_;
-  bool valid_ = false;
+  ColourDepth colours_;
+  BlankCells blanks_;
+  bool contents_known_ = false;
+  // The display has been cleared once: later erases keep the scrollback.
+  bool cleared_once_ = false;
   // The screen and revision of the last frame rendered.
   const TextScreen* rendered_screen_ = nullptr;
   std::uint64_t rendered_revision_ = 0;
@@ -101,8 +136,10 @@ class TerminalPresenter {
   // What the terminal shows, by terminal row: the screen rows from
   // first_row_ on.
   int first_row_ = 1;
-  TerminalPicture shown_;
-  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 underline, 2 half block
+  TerminalContents on_terminal_;
+  CursorOnTerminal cursor_on_terminal_ = CursorOnTerminal::unknown;
+  bool cursor_shape_changed_ = false;
+  std::string cursor_shape_at_start_;
 };
 
 // The notice shown instead of the screen on a terminal that is too small:

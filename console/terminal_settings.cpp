@@ -49,7 +49,8 @@ void set_record(Record record) { state.record = static_cast<sig_atomic_t>(record
 // cursor below the 25 rows, for a stop by signal: the normal restore's
 // parts, joined before any signal can need them.
 constexpr std::string_view below_the_screen =
-    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, esc::CUP_row_25, esc::CRLF>::text;
+    esc::Joined<esc::modes_to_defaults, esc::DECSCUSR_default, esc::DECTCEM_show, esc::CUP_row_25,
+                esc::CRLF>::text;
 // After a picture of the program's own: the terminal blank, cursor top-left.
 constexpr std::string_view blank_screen =
     esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "console/sdl_quiet.h"
@@ -30,8 +31,7 @@ void discard_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 // The sound stack under SDL reports on standard error too: ALSA prints its
 // configuration errors (no sound card, say) through its own handler, which
 // is reached in the library SDL itself uses.
-void silence_audio_diagnostics() {
-  keep_sdl_quiet();
+void silence_alsa_diagnostics() {
   using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
   if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
@@ -44,6 +44,50 @@ void silence_audio_diagnostics() {
 
 }  // namespace
 
+// The SDL calls the tone makes, found in SDL's runtime library when the
+// first tone is played: a program that never sounds a tone never loads SDL,
+// and a machine without SDL (a server reached over ssh) still runs tm4,
+// with the bell for its tone. Typed by SDL's own declarations.
+struct TonePlayer::Sdl {
+  decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction;
+  decltype(&SDL_SetHintWithPriority) SetHintWithPriority;
+  decltype(&SDL_InitSubSystem) InitSubSystem;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
+  decltype(&SDL_LockAudioDevice) LockAudioDevice;
+  decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice;
+  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
+
+  // Every call, or nothing when the library or any of its calls is missing.
+  static std::unique_ptr<Sdl> load(const char* library);
+};
+
+std::unique_ptr<TonePlayer::Sdl> TonePlayer::Sdl::load(const char* library) {
+  // Never unloaded: SDL's audio thread and its atexit work live in it.
+  void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return nullptr;
+  auto sdl = std::make_unique<Sdl>();
+  bool complete = true;
+  const auto find = [&](auto& call, const char* name) {
+    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(handle, name));
+    complete = complete && call != nullptr;
+  };
+  find(sdl->LogSetOutputFunction, "SDL_LogSetOutputFunction");
+  find(sdl->SetHintWithPriority, "SDL_SetHintWithPriority");
+  find(sdl->InitSubSystem, "SDL_InitSubSystem");
+  find(sdl->QuitSubSystem, "SDL_QuitSubSystem");
+  find(sdl->OpenAudioDevice, "SDL_OpenAudioDevice");
+  find(sdl->CloseAudioDevice, "SDL_CloseAudioDevice");
+  find(sdl->PauseAudioDevice, "SDL_PauseAudioDevice");
+  find(sdl->LockAudioDevice, "SDL_LockAudioDevice");
+  find(sdl->UnlockAudioDevice, "SDL_UnlockAudioDevice");
+  find(sdl->GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus");
+  if (!complete) return nullptr;
+  return sdl;
+}
+
 // The open device and the tone it is sounding. The tone's fields are shared
 // with SDL's audio thread and touched only under SDL_LockAudioDevice (the
 // callback runs with that lock held).
@@ -55,7 +99,7 @@ struct TonePlayer::Audio {
   std::int64_t samples_left = 0;
 
   static void fill(void* self, Uint8* stream, int length);
-  std::int64_t samples_still_to_play();
+  std::int64_t samples_still_to_play(const Sdl& sdl);
 };
 
 void TonePlayer::Audio::fill(void* self, Uint8* stream, int length) {
@@ -75,31 +119,33 @@ void TonePlayer::Audio::fill(void* self, Uint8* stream, int length) {
   }
 }
 
-std::int64_t TonePlayer::Audio::samples_still_to_play() {
-  SDL_LockAudioDevice(device);
+std::int64_t TonePlayer::Audio::samples_still_to_play(const Sdl& sdl) {
+  sdl.LockAudioDevice(device);
   const std::int64_t left = samples_left;
-  SDL_UnlockAudioDevice(device);
+  sdl.UnlockAudioDevice(device);
   return left;
 }
 
-TonePlayer::TonePlayer(std::function<void()> bell) : bell_(std::move(bell)) {}
+TonePlayer::TonePlayer(std::function<void()> bell, const char* sdl_library)
+    : bell_(std::move(bell)), sdl_library_(sdl_library) {}
 
 TonePlayer::~TonePlayer() {
   if (!audio_) return;
   // A tone still sounding is cut short: the program is ending.
-  SDL_CloseAudioDevice(audio_->device);
+  sdl_->CloseAudioDevice(audio_->device);
   audio_.reset();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void TonePlayer::open_audio() {
+  audio_failed_ = true;
+  sdl_ = Sdl::load(sdl_library_);
+  if (!sdl_) return;
   // SDL's audio brings up its event subsystem, which would otherwise take
   // SIGINT and SIGTERM for itself.
-  silence_audio_diagnostics();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    audio_failed_ = true;
-    return;
-  }
+  keep_sdl_quiet(sdl_->LogSetOutputFunction, sdl_->SetHintWithPriority);
+  silence_alsa_diagnostics();
+  if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   auto audio = std::make_unique<Audio>();
   SDL_AudioSpec wanted{};
   wanted.freq = sample_rate;
@@ -110,14 +156,14 @@ void TonePlayer::open_audio() {
   wanted.userdata = audio.get();
   // No changes allowed: SDL converts to whatever the hardware wants, so the
   // wave is always generated at this rate.
-  audio->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  audio->device = sdl_->OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (audio->device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_failed_ = true;
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  SDL_PauseAudioDevice(audio->device, 0);
+  sdl_->PauseAudioDevice(audio->device, 0);
   audio_ = std::move(audio);
+  audio_failed_ = false;
 }
 
 void TonePlayer::wait_until_quiet() {
@@ -125,14 +171,14 @@ void TonePlayer::wait_until_quiet() {
   if (!audio_) return;
   // The device runs a buffer or so behind the clock: let it play out the
   // samples it still holds, sleeping about as long as they take.
-  std::int64_t left = audio_->samples_still_to_play();
+  std::int64_t left = audio_->samples_still_to_play(*sdl_);
   auto last_progress = Clock::now();
-  while (left > 0 && SDL_GetAudioDeviceStatus(audio_->device) == SDL_AUDIO_PLAYING) {
+  while (left > 0 && sdl_->GetAudioDeviceStatus(audio_->device) == SDL_AUDIO_PLAYING) {
     const auto playing_time = std::chrono::duration<double>(static_cast<double>(left) / sample_rate);
     std::this_thread::sleep_for(
         std::max<Clock::duration>(std::chrono::duration_cast<Clock::duration>(playing_time),
                                   std::chrono::milliseconds(2)));
-    const std::int64_t now_left = audio_->samples_still_to_play();
+    const std::int64_t now_left = audio_->samples_still_to_play(*sdl_);
     if (now_left < left) {
       last_progress = Clock::now();
     } else if (Clock::now() - last_progress > stalled_device) {
@@ -153,7 +199,7 @@ void TonePlayer::play(int frequency, double seconds) {
     return;
   }
   const auto sample_count = static_cast<std::int64_t>(std::llround(seconds * sample_rate));
-  SDL_LockAudioDevice(audio_->device);
+  sdl_->LockAudioDevice(audio_->device);
   audio_->phase = 0.0;
   audio_->phase_step = static_cast<double>(frequency) / sample_rate;
   // A wave above half the sample rate cannot be drawn in samples: it would
@@ -161,7 +207,7 @@ void TonePlayer::play(int frequency, double seconds) {
   // length (as it would be to the ear).
   audio_->audible = 2 * frequency < sample_rate;
   audio_->samples_left = sample_count;
-  SDL_UnlockAudioDevice(audio_->device);
+  sdl_->UnlockAudioDevice(audio_->device);
 }
 
 }  // namespace tally

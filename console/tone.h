@@ -1,6 +1,7 @@
-// The tone: a square wave through SDL's audio, opened on the first tone.
-// A program that never sounds a tone never touches audio. With no audio
-// device the bell stands in, keeping the same timing.
+// The tone: a square wave through SDL's audio, which is loaded and opened on
+// the first tone. A program that never sounds a tone never loads SDL or
+// touches audio. Without SDL's library or an audio device the bell stands
+// in, keeping the same timing.
 #pragma once
 
 #include <chrono>
@@ -14,8 +15,12 @@ class TonePlayer {
   // The audio format the tone is generated in.
   static constexpr int sample_rate = 44100;
 
-  // bell: what to do instead when no audio device can be opened.
-  explicit TonePlayer(std::function<void()> bell);
+  // SDL's runtime library, as the dynamic loader finds it.
+  static constexpr const char* sdl_runtime_library = "libSDL2-2.0.so.0";
+
+  // bell: what to do instead when SDL or an audio device cannot be had;
+  // sdl_library: the library to load SDL from.
+  explicit TonePlayer(std::function<void()> bell, const char* sdl_library = sdl_runtime_library);
   ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
@@ -28,10 +33,13 @@ class TonePlayer {
   void wait_until_quiet();
 
  private:
+  struct Sdl;
   struct Audio;
   void open_audio();
 
   std::function<void()> bell_;
+  const char* sdl_library_;
+  std::unique_ptr<Sdl> sdl_;
   std::unique_ptr<Audio> audio_;
   bool audio_failed_ = false;
   std::chrono::steady_clock::time_point tone_ends_{};

@@ -5,40 +5,49 @@
 // site so that the error line names the step of the screen that failed.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <limits>
-#include <source_location>
+
+#include "base/source_location.h"
+#include "numeric/extended.h"
 
 namespace tally {
 
-// Expressions are evaluated with a 64-bit significand and a 15-bit exponent.
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "long double must be the x86 80-bit extended format (64-bit significand)");
+// Expressions are evaluated with a 64-bit significand and a 15-bit exponent:
+// in the compiler's long double where that is the x87's 80-bit format, in
+// the software Extended everywhere else (and where a build asks for it with
+// TALLY_SOFTWARE_EXTENDED, to compare the two on one machine).
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && !defined(TALLY_SOFTWARE_EXTENDED)
+using Evaluation = long double;
+#else
+using Evaluation = Extended;
+#endif
+static_assert(std::numeric_limits<Evaluation>::digits == 64 &&
+                  std::numeric_limits<Evaluation>::max_exponent == 16384,
+              "the evaluation format has a 64-bit significand and the x87's exponent range");
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "float and double must be IEEE 754 binary32 and binary64");
 
-using Evaluation = long double;
-
 // Nearest single, ties to even; error 6 when the rounded magnitude is beyond
 // the largest single. Too small a value becomes a denormal or 0.
-float to_single(Evaluation v, std::source_location where = std::source_location::current());
+float to_single(Evaluation v, SourceLocation where = SourceLocation::current());
 
 // Nearest integer, ties to even; error 6 when it does not fit.
-std::int16_t to_int16(Evaluation v, std::source_location where = std::source_location::current());
-std::int32_t to_int32(Evaluation v, std::source_location where = std::source_location::current());
+std::int16_t to_int16(Evaluation v, SourceLocation where = SourceLocation::current());
+std::int32_t to_int32(Evaluation v, SourceLocation where = SourceLocation::current());
 
 // Largest whole number not greater than v.
 Evaluation floor_to_whole(Evaluation v);
 Evaluation absolute_value(Evaluation v);
 
 // Error 5 for v < 0.
-Evaluation square_root(Evaluation v, std::source_location where = std::source_location::current());
+Evaluation square_root(Evaluation v, SourceLocation where = SourceLocation::current());
 
 // Radians; error 5 when the magnitude exceeds 2147483648.
-Evaluation sine(Evaluation v, std::source_location where = std::source_location::current());
-Evaluation cosine(Evaluation v, std::source_location where = std::source_location::current());
-Evaluation tangent(Evaluation v, std::source_location where = std::source_location::current());
+Evaluation sine(Evaluation v, SourceLocation where = SourceLocation::current());
+Evaluation cosine(Evaluation v, SourceLocation where = SourceLocation::current());
+Evaluation tangent(Evaluation v, SourceLocation where = SourceLocation::current());
 
 // Principal value, -pi/2 to pi/2.
 Evaluation arctangent(Evaluation v);
@@ -47,9 +56,9 @@ Evaluation arctangent(Evaluation v);
 Evaluation power(Evaluation v, int n);
 
 // Error 5 for v <= 0.
-Evaluation natural_log(Evaluation v, std::source_location where = std::source_location::current());
+Evaluation natural_log(Evaluation v, SourceLocation where = SourceLocation::current());
 
 // e to the v; error 6 when v * log2(e) >= 32767.5, 0 when it is <= -32767.5.
-Evaluation exponential(Evaluation v, std::source_location where = std::source_location::current());
+Evaluation exponential(Evaluation v, SourceLocation where = SourceLocation::current());
 
 }  // namespace tally

@@ -175,7 +175,7 @@ NumberRead read_radix(Scanner& scanner, int radix) {
 
 }  // namespace
 
-double parse_number(std::string_view text, std::source_location where) {
+double parse_number(std::string_view text, SourceLocation where) {
   Scanner scanner(text);
   scanner.skip_leading_blanks();
   NumberRead number;

@@ -2,8 +2,9 @@
 // "&H" hexadecimal and "&O" / "&" octal; the type marks % & ! #.
 #pragma once
 
-#include <source_location>
 #include <string_view>
+
+#include "base/source_location.h"
 
 namespace tally {
 
@@ -11,6 +12,6 @@ namespace tally {
 // gives 0. Error 6 when the value rounds beyond the largest double, error 13
 // when a % or & type mark does not fit the number (looked at first).
 double parse_number(std::string_view text,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
 
 }  // namespace tally

@@ -6,19 +6,22 @@
 #            screenshots use (scripts/test.sh; the default)
 #   package  the run set and the tools that make and check the Debian packages
 #            (scripts/package.sh)
+#   web      emscripten, Chromium and node for the web page and its test
+#            (scripts/web.sh; scripts/test.sh adds it)
 #   setup.sh [group...]
 set -eu
 
-run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev"
+run_set="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev zlib1g-dev libncurses-dev"
 
 [ $# -eq 0 ] && set -- test
 packages=""
 for group in "$@"; do
   case "$group" in
     run) packages="$packages $run_set" ;;
-    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux" ;;
-    package) packages="$packages $run_set dpkg-dev debhelper lintian" ;;
-    *) echo "setup: unknown group '$group' (run, test, package)" >&2; exit 2 ;;
+    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term kitty-terminfo" ;;
+    package) packages="$packages $run_set build-essential dpkg-dev debhelper lintian git desktop-file-utils" ;;
+    web) packages="$packages emscripten chromium nodejs $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
+    *) echo "setup: unknown group '$group' (run, test, package, web)" >&2; exit 2 ;;
   esac
 done
 

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Sets up, builds and passes every test: the unit and end-to-end tests of the
-# release build, then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short run of every fuzz target (when a
-# clang with libFuzzer is there; scripts/setup.sh installs clang-16).
+# release build (the web page's test in headless Chromium among them), then
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a short run of every fuzz target (when a clang with libFuzzer is
+# there; scripts/setup.sh installs clang-16).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh test
+scripts/setup.sh test web
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 

@@ -4,6 +4,8 @@
 // away under it; and the same program where no display can be reached.
 #include <gtest/gtest.h>
 
+#include "tests/support/child_process.h"
+#include "tests/support/pc_colours.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/xvfb.h"
 
@@ -30,8 +32,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
-extern char** environ;
 
 namespace tally::e2e {
 namespace {
@@ -39,25 +41,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The colours of the display, as they must appear in the window.
-struct Colour {
-  int red, green, blue;
-  friend bool operator==(const Colour&, const Colour&) = default;
-  friend auto operator<=>(const Colour&, const Colour&) = default;
-};
-constexpr Colour black{0x00, 0x00, 0x00};
-constexpr Colour screen_colours[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-int colour_number(const Colour& colour) {
-  for (int n = 0; n < 16; ++n)
-    if (screen_colours[n] == colour) return n;
-  return -1;
-}
+// Outside the picture, and where nothing was drawn yet.
+constexpr Pixel black{0x00, 0x00, 0x00};
 
 bool program_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -74,165 +59,12 @@ bool program_on_path(const std::string& name) {
   return false;
 }
 
-// The environment of this process without anything that names a display
-// (nor the other variables given), plus the extra variables.
-std::vector<std::string> environment_with(const std::vector<std::string>& extra,
-                                          const std::vector<std::string>& also_without = {}) {
-  std::vector<std::string> dropped{"DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XAUTHORITY="};
-  for (const std::string& name : also_without) dropped.push_back(name + "=");
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    bool drop = false;
-    for (const std::string& name : dropped)
-      if (variable.rfind(name, 0) == 0) drop = true;
-    if (!drop) environment.push_back(variable);
-  }
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  return environment;
-}
-
-// A child process in a session of its own (no controlling terminal: nothing
-// can paint on the developer's terminal), standard input from a pipe that we
-// hold open, standard output and standard error captured.
-class Child {
- public:
-  // stdin_path: standard input from this file instead of the pipe.
-  Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        int extra_fd_for_child = -1, const char* stdin_path = nullptr) {
-    int in_pipe[2];
-    int out_pipe[2];
-    int error_pipe[2];
-    if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
-        ::pipe2(error_pipe, O_CLOEXEC) != 0)
-      return;
-    std::vector<std::string> env = environment;
-    std::vector<char*> env_pointers;
-    for (std::string& variable : env) env_pointers.push_back(variable.data());
-    env_pointers.push_back(nullptr);
-    std::vector<std::string> args = arguments;
-    std::vector<char*> arg_pointers;
-    for (std::string& argument : args) arg_pointers.push_back(argument.data());
-    arg_pointers.push_back(nullptr);
-
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setsid();
-      if (stdin_path != nullptr)
-        ::dup2(::open(stdin_path, O_RDONLY), STDIN_FILENO);
-      else
-        ::dup2(in_pipe[0], STDIN_FILENO);
-      ::dup2(out_pipe[1], STDOUT_FILENO);
-      ::dup2(error_pipe[1], STDERR_FILENO);
-      if (extra_fd_for_child >= 0) ::fcntl(extra_fd_for_child, F_SETFD, 0);
-      ::execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
-      ::_exit(127);
-    }
-    ::close(in_pipe[0]);
-    ::close(out_pipe[1]);
-    ::close(error_pipe[1]);
-    stdin_ = in_pipe[1];
-    stdout_ = out_pipe[0];
-    stderr_ = error_pipe[0];
-    ::fcntl(stdout_, F_SETFL, O_NONBLOCK);
-    ::fcntl(stderr_, F_SETFL, O_NONBLOCK);
-  }
-  ~Child() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    if (stdin_ >= 0) ::close(stdin_);
-    if (stdout_ >= 0) ::close(stdout_);
-    if (stderr_ >= 0) ::close(stderr_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void send(const std::string& bytes) {
-    if (stdin_ >= 0) [[maybe_unused]] auto ignored = ::write(stdin_, bytes.data(), bytes.size());
-  }
-  bool running() {
-    collect();
-    return !status_.has_value();
-  }
-  std::optional<int> wait_exit(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      collect();
-      if (status_) return status_;
-      std::this_thread::sleep_for(10ms);
-    }
-    return std::nullopt;
-  }
-  const std::string& standard_output() {
-    drain();
-    return output_;
-  }
-  const std::string& standard_error() {
-    drain();
-    return error_output_;
-  }
-
- private:
-  void drain() {
-    char buffer[4096];
-    for (const auto& [fd, output] : {std::pair{stdout_, &output_}, std::pair{stderr_, &error_output_}})
-      for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count <= 0) break;
-        output->append(buffer, static_cast<std::size_t>(count));
-      }
-  }
-  void collect() {
-    drain();
-    if (status_ || pid_ <= 0) return;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_)
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-  int stderr_ = -1;
-  std::string output_;
-  std::string error_output_;
-  std::optional<int> status_;
-};
-
-// An X server of our own on a display number it picks itself (-displayfd
-// tells us which once it is ready).
-class XvfbServer {
- public:
-  explicit XvfbServer(const std::string& screen = "1280x1024x24") {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    server_.emplace(std::vector<std::string>{xvfb_path(), "-displayfd", std::to_string(ready[1]),
-                                             "-screen", "0", screen, "-nolisten", "tcp"},
-                    environment_with({}), ready[1]);
-    ::close(ready[1]);
-    display_ = read_xvfb_display(ready[0], 10s);
-    ::close(ready[0]);
-  }
-  // The Child's destructor ends the server.
-  const std::string& display() const { return display_; }
-  // The server goes away at once, as when it is killed.
-  void kill() { server_.reset(); }
-
- private:
-  std::optional<Child> server_;
-  std::string display_;
-};
-
 // A window's picture, from the XWD dump that xwd writes.
 struct Picture {
   int width = 0;
   int height = 0;
-  std::vector<Colour> pixels;
-  Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+  std::vector<Pixel> pixels;
+  Pixel at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
 std::optional<Picture> parse_xwd(const std::string& data) {
@@ -278,8 +110,8 @@ std::optional<Picture> parse_xwd(const std::string& data) {
 }
 
 std::optional<Picture> screenshot_of_window(const std::string& display) {
-  Child xwd({"/usr/bin/xwd", "-silent", "-name", "raysweep"},
-            environment_with({"DISPLAY=" + display}));
+  ChildProcess xwd({"/usr/bin/xwd", "-silent", "-name", "raysweep"},
+            display_environment({"DISPLAY=" + display}));
   if (!xwd.started()) return std::nullopt;
   const auto status = xwd.wait_exit(10s);
   if (status != 0) return std::nullopt;
@@ -290,7 +122,7 @@ std::optional<Picture> screenshot_of_window(const std::string& display) {
 // nothing if it failed.
 std::optional<std::string> run_x_client(const std::vector<std::string>& command,
                                         const std::string& display) {
-  Child client(command, environment_with({"DISPLAY=" + display}));
+  ChildProcess client(command, display_environment({"DISPLAY=" + display}));
   if (!client.started() || client.wait_exit(10s) != 0) return std::nullopt;
   return client.standard_output();
 }
@@ -320,7 +152,7 @@ std::string raysweep_window_id(const std::string& display) {
 
 // Waits for a look at the window that satisfies the condition; the last
 // look, whatever it showed, if none did in time.
-std::optional<Picture> wait_for_window(const std::string& display, Child& raysweep,
+std::optional<Picture> wait_for_window(const std::string& display, ChildProcess& raysweep,
                                        const std::function<bool(const Picture&)>& condition) {
   std::optional<Picture> window;
   const auto deadline = Clock::now() + 15s;
@@ -341,7 +173,7 @@ bool is_black(const Picture& window, int left, int top, int width, int height) {
 
 // Where pixel (x, y) of the 640 x 200 screen lands in the 1280 x 960 window:
 // the middle of its 2 x 4.8 block.
-Colour screen_pixel(const Picture& window, int x, int y) {
+Pixel screen_pixel(const Picture& window, int x, int y) {
   return window.at(x * 2 + 1, static_cast<int>((y + 0.5) * 4.8));
 }
 
@@ -355,7 +187,7 @@ TEST(Raysweep, SweepsInItsWindowUntilASpaceArrives) {
   XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
 
-  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}));
   ASSERT_TRUE(raysweep.started());
 
   // Wait until the first sweep has covered the screen: no black inside.
@@ -376,9 +208,9 @@ TEST(Raysweep, SweepsInItsWindowUntilASpaceArrives) {
   ASSERT_TRUE(first_sweep_done) << "the first sweep never reached the bottom";
 
   // Nearest-neighbour scaling: every pixel of the window is a screen colour.
-  std::set<Colour> strange;
-  for (const Colour& colour : window->pixels)
-    if (colour_number(colour) < 0) strange.insert(colour);
+  std::set<Pixel> strange;
+  for (const Pixel& colour : window->pixels)
+    if (pc_colour_number(colour) < 0) strange.insert(colour);
   EXPECT_TRUE(strange.empty()) << strange.size() << " colours that are not screen colours";
 
   // Row 0 and column 0 are never drawn.
@@ -391,7 +223,7 @@ TEST(Raysweep, SweepsInItsWindowUntilASpaceArrives) {
   // left (sweep 4 from the right).
   std::set<int> colours;
   for (int y = 1; y < 200; ++y)
-    for (int x = 1; x < 640; ++x) colours.insert(colour_number(screen_pixel(*window, x, y)));
+    for (int x = 1; x < 640; ++x) colours.insert(pc_colour_number(screen_pixel(*window, x, y)));
   ASSERT_GE(colours.size(), 1u);
   ASSERT_LE(colours.size(), 2u);
   const int older = *colours.begin();
@@ -403,8 +235,8 @@ TEST(Raysweep, SweepsInItsWindowUntilASpaceArrives) {
     const bool vertical_sweep = newer % 2 == 0;  // sweeps 2 and 4 draw columns
     for (int y = 1; y < 200; ++y)
       for (int x = 1; x < 640; ++x) {
-        const Colour here = screen_pixel(*window, x, y);
-        const Colour same_line = vertical_sweep ? screen_pixel(*window, x, 1) : screen_pixel(*window, 1, y);
+        const Pixel here = screen_pixel(*window, x, y);
+        const Pixel same_line = vertical_sweep ? screen_pixel(*window, x, 1) : screen_pixel(*window, 1, y);
         if (here != same_line) {
           ADD_FAILURE() << "pixel (" << x << ", " << y << ") breaks the line it belongs to";
           x = 640;
@@ -437,7 +269,7 @@ TEST(Raysweep, OpensAtTheLargestFourByThreeSizeTheScreenHolds) {
   for (const auto& c : cases) {
     XvfbServer server(c.screen);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+    ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}));
     ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }))
         << c.screen << ": no window named raysweep";
     const auto window = raysweep_window(server.display());
@@ -451,6 +283,122 @@ TEST(Raysweep, OpensAtTheLargestFourByThreeSizeTheScreenHolds) {
   }
 }
 
+// An image's pixels as 0xAARRGGBB, rows from the top.
+struct Icon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// Reads an 8-bit RGBA PNG (the icon files' own form), undoing each row's
+// filter as the PNG format defines them.
+std::optional<Icon> read_rgba_png(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[4096];
+  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + count);
+  std::fclose(file);
+  const auto number = [&](std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+  };
+  Icon icon;
+  std::vector<unsigned char> compressed;
+  for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    const std::uint32_t length = number(at);
+    const std::string type(bytes.begin() + static_cast<long>(at) + 4, bytes.begin() + static_cast<long>(at) + 8);
+    if (at + 12 + length > bytes.size()) return std::nullopt;
+    const auto data = bytes.begin() + static_cast<long>(at) + 8;
+    if (type == "IHDR") {
+      icon.width = static_cast<int>(number(at + 8));
+      icon.height = static_cast<int>(number(at + 12));
+      if (data[8] != 8 || data[9] != 6) return std::nullopt;  // 8 bits, RGBA
+    } else if (type == "IDAT") {
+      compressed.insert(compressed.end(), data, data + length);
+    }
+    at += 12 + length;
+  }
+  const std::size_t stride = static_cast<std::size_t>(icon.width) * 4;
+  std::vector<unsigned char> raw((stride + 1) * static_cast<std::size_t>(icon.height));
+  uLongf raw_length = raw.size();
+  if (::uncompress(raw.data(), &raw_length, compressed.data(), compressed.size()) != Z_OK ||
+      raw_length != raw.size())
+    return std::nullopt;
+  std::vector<unsigned char> rows(stride * static_cast<std::size_t>(icon.height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(icon.height); ++y) {
+    const unsigned char filter = raw[y * (stride + 1)];
+    for (std::size_t x = 0; x < stride; ++x) {
+      const int left = x >= 4 ? rows[y * stride + x - 4] : 0;
+      const int up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const int corner = x >= 4 && y > 0 ? rows[(y - 1) * stride + x - 4] : 0;
+      int predicted = 0;
+      switch (filter) {
+        case 1: predicted = left; break;
+        case 2: predicted = up; break;
+        case 3: predicted = (left + up) / 2; break;
+        case 4: {
+          const int estimate = left + up - corner;
+          const int to_left = std::abs(estimate - left), to_up = std::abs(estimate - up),
+                    to_corner = std::abs(estimate - corner);
+          predicted = to_left <= to_up && to_left <= to_corner ? left : to_up <= to_corner ? up : corner;
+          break;
+        }
+        default: break;
+      }
+      rows[y * stride + x] = static_cast<unsigned char>(raw[y * (stride + 1) + 1 + x] + predicted);
+    }
+  }
+  for (std::size_t at = 0; at < rows.size(); at += 4)
+    icon.pixels.push_back(std::uint32_t{rows[at + 3]} << 24 | std::uint32_t{rows[at]} << 16 |
+                          std::uint32_t{rows[at + 1]} << 8 | rows[at + 2]);
+  return icon;
+}
+
+// The icon a window shows its window manager (_NET_WM_ICON: width, height,
+// then 0xAARRGGBB pixels), as xprop reads it.
+std::optional<Icon> window_icon(const std::string& display) {
+  const auto property = run_x_client(
+      {"/usr/bin/xprop", "-name", "raysweep", "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+      display);
+  if (!property) return std::nullopt;
+  const std::size_t equals = property->find('=');
+  if (equals == std::string::npos) return std::nullopt;
+  std::vector<std::uint32_t> numbers;
+  const char* text = property->c_str() + equals + 1;
+  char* end = nullptr;
+  for (unsigned long value; (value = std::strtoul(text, &end, 10)), end != text; text = end) {
+    numbers.push_back(static_cast<std::uint32_t>(value));
+    while (*end == ',' || *end == ' ') ++end;
+  }
+  if (numbers.size() < 2) return std::nullopt;
+  Icon icon{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), {}};
+  icon.pixels.assign(numbers.begin() + 2, numbers.end());
+  return icon;
+}
+
+// The window shows the same picture as the menu entry's icon files, so that
+// the task bar and the window switcher show raysweep's icon too.
+TEST(Raysweep, TheWindowShowsTheIconOfItsMenuEntry) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  const auto file_icon = read_rgba_png(RAYSWEEP_ICON_64_PATH);
+  ASSERT_TRUE(file_icon.has_value()) << RAYSWEEP_ICON_64_PATH << " cannot be read";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }))
+      << "no window named raysweep";
+  const auto shown = window_icon(server.display());
+  ASSERT_TRUE(shown.has_value()) << "the window has no icon";
+  EXPECT_EQ(shown->width, 64);
+  EXPECT_EQ(shown->height, 64);
+  ASSERT_EQ(shown->pixels.size(), file_icon->pixels.size());
+  EXPECT_TRUE(shown->pixels == file_icon->pixels) << "the window's icon differs from the icon file";
+  raysweep.send(" ");
+  EXPECT_EQ(raysweep.wait_exit(3s), 0);
+}
+
 // With a window manager the window and its frame fit the screen together:
 // the largest 4:3 window that leaves room for the frame.
 TEST(Raysweep, WithAWindowManagerTheWindowAndItsFrameFitTheScreen) {
@@ -458,7 +406,7 @@ TEST(Raysweep, WithAWindowManagerTheWindowAndItsFrameFitTheScreen) {
   ASSERT_EQ(::access("/usr/bin/openbox", X_OK), 0) << "openbox is needed as the window manager";
   XvfbServer server("800x600x24");
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  Child window_manager({"/usr/bin/openbox"}, environment_with({"DISPLAY=" + server.display()}));
+  ChildProcess window_manager({"/usr/bin/openbox"}, display_environment({"DISPLAY=" + server.display()}));
   const auto managing = [&] {
     const auto root = run_x_client({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
                                    server.display());
@@ -468,7 +416,7 @@ TEST(Raysweep, WithAWindowManagerTheWindowAndItsFrameFitTheScreen) {
   while (Clock::now() < deadline && !managing()) std::this_thread::sleep_for(100ms);
   ASSERT_TRUE(managing()) << "openbox did not start";
 
-  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}));
   ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }));
   const auto window = raysweep_window(server.display());
   ASSERT_TRUE(window.has_value());
@@ -498,7 +446,7 @@ TEST(Raysweep, AResizedWindowShowsTheWholePictureCentred) {
   ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to resize the window";
   XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}));
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}));
   ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }));
   const std::string id = raysweep_window_id(server.display());
   ASSERT_FALSE(id.empty());
@@ -520,8 +468,8 @@ TEST(Raysweep, AResizedWindowShowsTheWholePictureCentred) {
   EXPECT_TRUE(is_black(*window, left, 0, width, 1)) << "screen row 0";
   EXPECT_TRUE(is_black(*window, left, 0, 1, 500)) << "screen column 0";
   int strange = 0;
-  for (const Colour& colour : window->pixels)
-    if (colour_number(colour) < 0) ++strange;
+  for (const Pixel& colour : window->pixels)
+    if (pc_colour_number(colour) < 0) ++strange;
   EXPECT_EQ(strange, 0) << "window pixels that are not screen colours";
   EXPECT_TRUE(raysweep.running());
   raysweep.send(" ");
@@ -544,7 +492,7 @@ TEST(Raysweep, WithoutADisplayItStopsWithIllegalFunctionCall) {
   for (const auto& c : cases) {
     std::vector<std::string> arguments{RAYSWEEP_PATH};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    Child raysweep(arguments, environment_with(c.environment, c.without));
+    ChildProcess raysweep(arguments, display_environment(c.environment, c.without));
     ASSERT_TRUE(raysweep.started()) << c.name;
     EXPECT_EQ(raysweep.wait_exit(10s), 5) << c.name;
     const std::string output = raysweep.standard_output();
@@ -654,8 +602,8 @@ namespace {
 bool sweeping_in_window(const std::string& display) {
   const auto window = screenshot_of_window(display);
   if (!window || window->width < 640) return false;
-  for (const Colour& colour : window->pixels)
-    if (colour != black && colour_number(colour) > 0) return true;
+  for (const Pixel& colour : window->pixels)
+    if (colour != black && pc_colour_number(colour) > 0) return true;
   return false;
 }
 
@@ -664,9 +612,9 @@ bool sweeping_in_window(const std::string& display) {
 // windows it found after the key went to the other).
 bool space_in_window_ends_it(const std::string& display, const std::function<bool()>& ended) {
   for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
-    Child xdotool({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^raysweep$", "key",
+    ChildProcess xdotool({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^raysweep$", "key",
                    "space"},
-                  environment_with({"DISPLAY=" + display}));
+                  display_environment({"DISPLAY=" + display}));
     (void)xdotool.wait_exit(5s);
     for (const auto settle = Clock::now() + 500ms; Clock::now() < settle;) {
       if (ended()) return true;
@@ -682,7 +630,7 @@ TEST(RaysweepFromADesktopEntry, RunsInItsWindowUntilTheSpaceBar) {
   ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to press keys in the window";
   XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  Child raysweep({RAYSWEEP_PATH}, environment_with({"DISPLAY=" + server.display()}), -1, "/dev/null");
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}), -1, "/dev/null");
   ASSERT_TRUE(raysweep.started());
   bool sweeping = false;
   const auto deadline = Clock::now() + 15s;
@@ -778,9 +726,9 @@ namespace {
 // The screenshot of a window, as ImageMagick converts xwd's dump to PPM.
 std::optional<Picture> screenshot_through_imagemagick(const std::string& display, const std::string& name) {
   const std::string dump = "/tmp/raysweep-sixel-" + std::to_string(::getpid()) + ".xwd";
-  Child xwd({"/usr/bin/xwd", "-silent", "-name", name, "-out", dump}, environment_with({"DISPLAY=" + display}));
+  ChildProcess xwd({"/usr/bin/xwd", "-silent", "-name", name, "-out", dump}, display_environment({"DISPLAY=" + display}));
   if (xwd.wait_exit(10s) != 0) return std::nullopt;
-  Child convert({"/usr/bin/convert", "xwd:" + dump, "ppm:-"}, environment_with({}));
+  ChildProcess convert({"/usr/bin/convert", "xwd:" + dump, "ppm:-"}, display_environment({}));
   std::string ppm;
   for (auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
     ppm = convert.standard_output();
@@ -819,17 +767,6 @@ std::optional<Picture> screenshot_through_imagemagick(const std::string& display
   return picture;
 }
 
-// Sixel colours come in whole percent: 0xAA is 67 %, which xterm shows as 0xAB.
-int sixel_colour_number(const Colour& colour) {
-  for (int n = 0; n < 16; ++n) {
-    const Colour& p = screen_colours[n];
-    if (std::abs(p.red - colour.red) <= 3 && std::abs(p.green - colour.green) <= 3 &&
-        std::abs(p.blue - colour.blue) <= 3)
-      return n;
-  }
-  return -1;
-}
-
 // A real sixel terminal: xterm as a VT340 under Xvfb, raysweep with no
 // desktop of its own inside it.
 TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
@@ -839,9 +776,9 @@ TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
   XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   const std::string title = "raysweep-in-xterm";
-  Child xterm({"/usr/bin/xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "/usr/bin/env",
+  ChildProcess xterm({"/usr/bin/xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "/usr/bin/env",
                "-u", "DISPLAY", RAYSWEEP_PATH},
-              environment_with({"DISPLAY=" + server.display()}));
+              display_environment({"DISPLAY=" + server.display()}));
   ASSERT_TRUE(xterm.started());
 
   // Wait for a sweep to cover most of the picture.
@@ -859,7 +796,7 @@ TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
     past_first_sweep = false;
     for (int y = border; y < shot->height - border; ++y)
       for (int x = border; x < shot->width - border; ++x) {
-        const int n = sixel_colour_number(shot->at(x, y));
+        const int n = pc_colour_number(shot->at(x, y), sixel_colour_tolerance);
         if (n > 0) ++painted;
         // The first cycle's sweeps 2 to 4: green, cyan, red.
         if (n >= 2 && n <= 4) past_first_sweep = true;
@@ -880,7 +817,7 @@ TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
   int left = shot->width, right = -1, top = shot->height, bottom = -1;
   for (int y = border; y < shot->height - border; ++y)
     for (int x = border; x < shot->width - border; ++x) {
-      const int n = sixel_colour_number(shot->at(x, y));
+      const int n = pc_colour_number(shot->at(x, y), sixel_colour_tolerance);
       if (n < 0) {
         ++strange;
         continue;
@@ -901,10 +838,10 @@ TEST(RaysweepInXterm, SixelPictureInThePalettesColours) {
   // xterm takes no synthetic key events: focus it, then type as a keyboard
   // does, until raysweep (and xterm with it) has ended.
   for (const auto until = Clock::now() + 10s; Clock::now() < until && xterm.running();) {
-    Child focus({"/usr/bin/xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"},
-                environment_with({"DISPLAY=" + server.display()}));
+    ChildProcess focus({"/usr/bin/xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"},
+                display_environment({"DISPLAY=" + server.display()}));
     (void)focus.wait_exit(5s);
-    Child space({"/usr/bin/xdotool", "key", "space"}, environment_with({"DISPLAY=" + server.display()}));
+    ChildProcess space({"/usr/bin/xdotool", "key", "space"}, display_environment({"DISPLAY=" + server.display()}));
     (void)space.wait_exit(5s);
     for (const auto settle = Clock::now() + 500ms; Clock::now() < settle && xterm.running();)
       std::this_thread::sleep_for(20ms);

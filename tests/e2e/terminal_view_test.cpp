@@ -30,16 +30,16 @@ TextScreen busy_screen() {
 }
 
 // The first difference between the emulator's rows and the screen's rows
-// from first_row on, or nothing. Columns beyond 80 stay blank in the
-// terminal's own background.
+// from first_row on, or nothing. Columns beyond 80 are black blanks, never
+// in the terminal's own background.
 std::string difference(const PtyTerminal& terminal, const TextScreen& screen, int first_row,
                        int columns = screen_columns) {
   for (int row = 1; row <= 24; ++row) {
     for (int column = screen_columns + 1; column <= columns; ++column) {
       const ScreenCell shown = terminal.cell(row, column);
-      if (!(shown.text.empty() || shown.text == " ") || shown.background != -1)
+      if (!(shown.text.empty() || shown.text == " ") || shown.background != ansi_for_pc[black])
         return "terminal row " + std::to_string(row) + " column " + std::to_string(column) +
-               ": not the terminal's blank";
+               ": not a black blank";
     }
     for (int column = 1; column <= screen_columns; ++column) {
       const Cell& cell = screen.cell(row + first_row - 1, column);

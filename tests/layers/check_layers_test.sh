@@ -33,6 +33,10 @@ repository|display/a.cpp|#include "tool/tool.h"|fail
 repository|tool/a.cpp|#include "display/graphics_screen.h"|fail
 repository|console/a.cpp|#  include "tool/tool.h"|fail
 repository|base/a.h|  #include "tests/support/xvfb.h"|fail
+repository|web/a.cpp|#include "tool/tool.h"|pass
+repository|web/a.cpp|#include "display/wipe_loop.h"|pass
+repository|tool/a.cpp|#include "web/page_program.h"|fail
+repository|console/a.cpp|#include "web/page_program.h"|fail
 own|top/a.cpp|#include "low/a.h"|pass
 own|mid/a.cpp|#include "low/a.h"|pass
 own|mid/a.cpp|#include "top/a.h"|fail

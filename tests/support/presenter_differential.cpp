@@ -9,6 +9,7 @@
 #include "console/pc_colours.h"
 #include "console/terminal_presenter.h"
 #include "console/text_screen.h"
+#include "tests/support/no_bce_terminal.h"
 #include "tests/support/vterm_screen.h"
 
 namespace tally::e2e {
@@ -78,13 +79,14 @@ std::string describe(const char* what, int row, int column, const std::string& e
 std::string screen_difference(const TextScreen& model, const VtermScreen& terminal,
                               bool true_colour, int first_row) {
   const int rows = std::min(terminal.rows(), screen_rows);
-  // Beyond the screen the terminal keeps its own blank.
+  // Beyond the screen every cell is a black blank, never the terminal's own.
+  const int outside = shown_colour(black, true_colour);
   for (int row = 1; row <= terminal.rows(); ++row)
     for (int column = row <= rows ? screen_columns + 1 : 1; column <= terminal.columns();
          ++column) {
       const ScreenCell shown = terminal.cell(row, column);
-      if (!(shown.text.empty() || shown.text == " ") || shown.background != -1)
-        return describe("outside the screen", row, column, "the terminal's blank",
+      if (!(shown.text.empty() || shown.text == " ") || shown.background != outside)
+        return describe("outside the screen", row, column, "a black blank",
                         "\"" + shown.text + "\" on " + std::to_string(shown.background));
     }
   for (int row = 1; row <= rows; ++row)
@@ -152,8 +154,12 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
   DifferentialRun run;
   run.true_colour = random() % 2 == 0;
   run.output_processing = random() % 2 == 0;
+  run.background_colour_erase = random() % 2 == 0;
   TextScreen screen;
-  TerminalPresenter presenter(run.true_colour);
+  TerminalPresenter presenter(
+      run.true_colour ? ColourDepth::true_colour : ColourDepth::ansi_16,
+      run.background_colour_erase ? BlankCells::erased : BlankCells::written_as_spaces);
+  WithoutBackgroundErase without_bce;
   TerminalSize size{screen_rows, screen_columns};
   VtermScreen terminal(size.rows, size.columns);
   auto pick = [&random](int low, int high) {
@@ -182,16 +188,18 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
         run.mismatch = "flush " + std::to_string(run.flushes) + " sent " + foreign;
         return run;
       }
+      // A terminal without bce takes the erases in its own background.
+      const std::string taken = run.background_colour_erase ? out : without_bce.filter(out);
       if (run.output_processing) {
         // As the terminal's driver sends it with keys from a pipe (ONLCR).
         std::string processed;
-        for (const char byte : out) {
+        for (const char byte : taken) {
           if (byte == '\n') processed += '\r';
           processed += byte;
         }
         terminal.feed(processed);
       } else {
-        terminal.feed(out);
+        terminal.feed(taken);
       }
       if (size.shows_screen()) {
         ++run.compared;

@@ -19,8 +19,8 @@ class VtermScreen;
 // The first difference between the model and what the terminal shows (the
 // glyph of each cell by the code page 437 table, its background, and for a
 // glyph that is not blank its foreground and blink; the cursor's visibility,
-// and while shown its position and shape; beyond the screen, the terminal's
-// own blank), or the empty text. The terminal's first row shows the screen's
+// and while shown its position and shape; beyond the screen, a black
+// blank), or the empty text. The terminal's first row shows the screen's
 // first_row (2 on a terminal of 24 rows while row 25 is in use).
 std::string screen_difference(const TextScreen& model, const VtermScreen& terminal,
                               bool true_colour = false, int first_row = 1);
@@ -39,6 +39,9 @@ struct DifferentialRun {
   std::uint64_t resizes = 0;
   std::uint64_t bytes = 0;  // presenter output in all
   bool true_colour = false;
+  // The terminal's erases paint in the pen's background (bce); without it
+  // the presenter writes blanks as spaces and the terminal erases in its own.
+  bool background_colour_erase = true;
   // Each line feed sent as CR LF, as the terminal driver does when the keys
   // come from a pipe and output processing stays on.
   bool output_processing = false;

@@ -9,14 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/pc_colours.h"
+
 struct VTerm;
 struct VTermScreen;
 
 namespace tally::e2e {
-
-// The ANSI colour a terminal must show for each PC colour number: PC puts
-// blue at 1 and red at 4, ANSI the other way round; 8-15 are the bright set.
-inline constexpr int ansi_for_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 struct ScreenCell {
   std::string text;  // the cell's character as UTF-8 ("" for an empty cell)

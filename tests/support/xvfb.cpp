@@ -1,16 +1,17 @@
 #include "tests/support/xvfb.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace tally::e2e {
 
-std::string xvfb_path() {
-  for (const char* candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
-    if (::access(candidate, X_OK) == 0) return candidate;
-  return "Xvfb";
-}
+namespace {
 
+// Reads the display number Xvfb writes to its -displayfd pipe once it is
+// ready; the display's name (":N"), or empty if none came in time.
 std::string read_xvfb_display(int ready_fd, std::chrono::milliseconds limit) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + limit;
@@ -25,6 +26,41 @@ std::string read_xvfb_display(int ready_fd, std::chrono::milliseconds limit) {
   }
   while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
   return number.empty() ? std::string() : ":" + number;
+}
+
+}  // namespace
+
+std::string xvfb_path() {
+  for (const char* candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+    if (::access(candidate, X_OK) == 0) return candidate;
+  return "Xvfb";
+}
+
+std::vector<std::string> display_environment(const std::vector<std::string>& extra,
+                                             const std::vector<std::string>& also_without) {
+  std::vector<std::string> dropped{"DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XAUTHORITY="};
+  for (const std::string& name : also_without) dropped.push_back(name + "=");
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    bool drop = false;
+    for (const std::string& name : dropped)
+      if (variable.rfind(name, 0) == 0) drop = true;
+    if (!drop) environment.push_back(variable);
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return environment;
+}
+
+XvfbServer::XvfbServer(const std::string& screen) {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return;
+  server_.emplace(std::vector<std::string>{xvfb_path(), "-displayfd", std::to_string(ready[1]),
+                                           "-screen", "0", screen, "-nolisten", "tcp"},
+                  display_environment({}), ready[1]);
+  ::close(ready[1]);
+  display_ = read_xvfb_display(ready[0], std::chrono::seconds(10));
+  ::close(ready[0]);
 }
 
 }  // namespace tally::e2e

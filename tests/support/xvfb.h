@@ -1,16 +1,41 @@
-// Helpers for running raysweep under an X server of the tests' own (Xvfb).
+// An X server of the tests' own (Xvfb), for raysweep's tests and benchmark,
+// and the environment that points a child at it and at no other display.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace tally::e2e {
 
 // Where Xvfb is installed ("Xvfb" for a search of PATH if in neither place).
 std::string xvfb_path();
 
-// Reads the display number Xvfb writes to its -displayfd pipe once it is
-// ready; the display's name (":N"), or empty if none came in time.
-std::string read_xvfb_display(int ready_fd, std::chrono::milliseconds limit);
+// This process's environment with every variable that names a display taken
+// out (and those named in also_without), and the extra ones added: a child
+// sees only the display the test gives it.
+std::vector<std::string> display_environment(const std::vector<std::string>& extra,
+                                             const std::vector<std::string>& also_without = {});
+
+// An X server on a display number it picks itself (-displayfd tells which
+// once it is ready), ended with the object.
+class XvfbServer {
+ public:
+  explicit XvfbServer(const std::string& screen = "1280x1024x24");
+  // The display's name (":N"), or empty if the server did not start in time.
+  const std::string& display() const { return display_; }
+  pid_t pid() const { return server_ ? server_->pid() : -1; }
+  // The server goes away at once, as when it is killed.
+  void kill() { server_.reset(); }
+
+ private:
+  std::optional<ChildProcess> server_;
+  std::string display_;
+};
 
 }  // namespace tally::e2e

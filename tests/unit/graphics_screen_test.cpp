@@ -8,6 +8,7 @@
 
 #include "base/stop.h"
 #include "display/graphics_display.h"
+#include "tests/support/pc_colours.h"
 
 namespace tally {
 namespace {
@@ -172,20 +173,11 @@ TEST(GraphicsScreen, SlopedLinesStayOnTheirDiagonal) {
 }
 
 TEST(GraphicsScreen, PaletteIsTheRgbiSetWithBrown) {
-  const struct {
-    int number;
-    Rgb rgb;
-  } expected[] = {
-      {0, {0x00, 0x00, 0x00}},  {1, {0x00, 0x00, 0xAA}},  {2, {0x00, 0xAA, 0x00}},
-      {3, {0x00, 0xAA, 0xAA}},  {4, {0xAA, 0x00, 0x00}},  {5, {0xAA, 0x00, 0xAA}},
-      {6, {0xAA, 0x55, 0x00}},  {7, {0xAA, 0xAA, 0xAA}},  {8, {0x55, 0x55, 0x55}},
-      {9, {0x55, 0x55, 0xFF}},  {10, {0x55, 0xFF, 0x55}}, {11, {0x55, 0xFF, 0xFF}},
-      {12, {0xFF, 0x55, 0x55}}, {13, {0xFF, 0x55, 0xFF}}, {14, {0xFF, 0xFF, 0x55}},
-      {15, {0xFF, 0xFF, 0xFF}},
-  };
-  for (const auto& colour : expected)
-    EXPECT_EQ(graphics_palette[static_cast<std::size_t>(colour.number)], colour.rgb)
-        << "colour " << colour.number;
+  for (int number = 0; number < graphics_colours; ++number) {
+    const Rgb& rgb = graphics_palette[static_cast<std::size_t>(number)];
+    EXPECT_EQ((e2e::Pixel{rgb.red, rgb.green, rgb.blue}), e2e::pc_screen_colours[number])
+        << "colour " << number;
+  }
 }
 
 struct FixedDisplay : GraphicsDisplay {

@@ -365,5 +365,128 @@ TEST(KeyDecoder, EveryGlyphTypedBackGivesItsCode) {
   }
 }
 
+// Every key tm4's line editor and menus take, as each common terminal
+// emulator sends it: with keypad-transmit mode off and on (the programs
+// switch it on where the terminfo entry has smkx). The sequences are those
+// the emulators document and their terminfo entries list (infocmp: khome,
+// kend, kich1, kdch1, kcub1, kcuf1; kLFT5, kRIT5, kEND5 for the Ctrl forms);
+// the key texts are the PC's: code 0 and the scan code for the extended
+// keys (Home 71, Left 75, Right 77, End 79, Insert 82, Delete 83,
+// Ctrl+Left 115, Ctrl+Right 116, Ctrl+End 117).
+struct EmulatorKeys {
+  const char* emulator;
+  std::string home, end, left, right, insert, del, ctrl_left, ctrl_right, ctrl_end;
+};
+
+const std::vector<EmulatorKeys>& emulator_keys() {
+  // xterm's own forms, which most emulators copy: CSI letter with keypad
+  // mode off, SS3 letter with it on; modified keys always CSI 1 ; 5 letter.
+  const EmulatorKeys xterm_like_off{"", "\x1b[H", "\x1b[F", "\x1b[D", "\x1b[C", "\x1b[2~",
+                                    "\x1b[3~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"};
+  const EmulatorKeys xterm_like_on{"", "\x1bOH", "\x1bOF", "\x1bOD", "\x1bOC", "\x1b[2~",
+                                   "\x1b[3~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"};
+  auto named = [](EmulatorKeys keys, const char* emulator) {
+    keys.emulator = emulator;
+    return keys;
+  };
+  static const std::vector<EmulatorKeys> table = {
+      named(xterm_like_off, "xterm"),
+      named(xterm_like_on, "xterm, keypad-transmit"),
+      named(xterm_like_off, "VTE (gnome-terminal, xfce4-terminal)"),
+      named(xterm_like_on, "VTE, keypad-transmit"),
+      named(xterm_like_off, "kitty"),
+      named(xterm_like_on, "kitty, keypad-transmit"),
+      named(xterm_like_off, "konsole"),
+      named(xterm_like_on, "konsole, keypad-transmit"),
+      named(xterm_like_off, "alacritty"),
+      named(xterm_like_on, "alacritty, keypad-transmit"),
+      named(xterm_like_off, "mlterm"),
+      named(xterm_like_on, "mlterm, keypad-transmit"),
+      named(xterm_like_off, "terminology"),
+      named(xterm_like_on, "terminology, keypad-transmit"),
+      named(xterm_like_off, "zutty"),
+      named(xterm_like_on, "zutty, keypad-transmit"),
+      // xterm with the VT220 keyboard (xterm -kt vt220).
+      {"xterm, VT220 keyboard", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~",
+       "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"},
+      // rxvt and urxvt: Home and End as 7 and 8, Ctrl with the arrows as
+      // SS3 a..d, with the numbered keys as the suffix ^.
+      {"urxvt", "\x1b[7~", "\x1b[8~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~", "\x1bOd",
+       "\x1bOc", "\x1b[8^"},
+      {"urxvt, keypad-transmit", "\x1b[7~", "\x1b[8~", "\x1bOD", "\x1bOC", "\x1b[2~", "\x1b[3~",
+       "\x1bOd", "\x1bOc", "\x1b[8^"},
+      // st: its own forms without keypad-transmit, the VT220 ones with it.
+      {"st", "\x1b[H", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[4h", "\x1b[P", "\x1b[1;5D",
+       "\x1b[1;5C", "\x1b[J"},
+      {"st, keypad-transmit", "\x1b[1~", "\x1b[4~", "\x1bOD", "\x1bOC", "\x1b[2~", "\x1b[3~",
+       "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"},
+      // The Linux console sends Ctrl with these keys as the keys alone; its
+      // plain forms here, the Ctrl ones as the xterm forms a console with a
+      // keymap for them sends.
+      {"Linux console", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~",
+       "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"},
+      {"Linux console, cursor keys in application mode", "\x1b[1~", "\x1b[4~", "\x1bOD", "\x1bOC",
+       "\x1b[2~", "\x1b[3~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"},
+      // GNU screen and tmux send what their own entries list (screen,
+      // tmux-256color), the Ctrl forms as xterm sends them.
+      {"GNU screen", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~", "\x1b[1;5D",
+       "\x1b[1;5C", "\x1b[1;5F"},
+      {"GNU screen, keypad-transmit", "\x1b[1~", "\x1b[4~", "\x1bOD", "\x1bOC", "\x1b[2~",
+       "\x1b[3~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"},
+      {"tmux", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~", "\x1b[1;5D",
+       "\x1b[1;5C", "\x1b[1;5F"},
+      {"tmux, keypad-transmit", "\x1b[1~", "\x1b[4~", "\x1bOD", "\x1bOC", "\x1b[2~", "\x1b[3~",
+       "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F"},
+  };
+  return table;
+}
+
+TEST(KeyDecoder, EveryEmulatorsKeysGiveThePcKeys) {
+  const Text enter = "\r", backspace = "\b", tab = "\t", escape = "\x1b", ctrl_c = "\x03";
+  for (const EmulatorKeys& keys : emulator_keys()) {
+    const struct {
+      const char* key;
+      std::string bytes;
+      Text expected;
+    } presses[] = {
+        {"Home", keys.home, Text("\0\x47", 2)},
+        {"End", keys.end, Text("\0\x4f", 2)},
+        {"Left", keys.left, Text("\0\x4b", 2)},
+        {"Right", keys.right, Text("\0\x4d", 2)},
+        {"Insert", keys.insert, Text("\0\x52", 2)},
+        {"Delete", keys.del, Text("\0\x53", 2)},
+        {"Ctrl+Left", keys.ctrl_left, Text("\0\x73", 2)},
+        {"Ctrl+Right", keys.ctrl_right, Text("\0\x74", 2)},
+        {"Ctrl+End", keys.ctrl_end, Text("\0\x75", 2)},
+        // The same bytes in every emulator, DEL or ^H for Backspace.
+        {"Enter", "\r", enter},
+        {"Backspace", "\x7f", backspace},
+        {"Backspace as ^H", "\b", backspace},
+        {"Tab", "\t", tab},
+        {"Escape", "\x1b", escape},
+        {"Ctrl+C", "\x03", ctrl_c},
+    };
+    for (const auto& press : presses) {
+      EXPECT_EQ(decode(press.bytes), Keys{press.expected}) << keys.emulator << ": " << press.key;
+      // Typed between two digits, as in the number entry: nothing lost or
+      // added (a lone ESC then a digit in one burst is Alt with the digit).
+      if (press.expected == escape) continue;
+      EXPECT_EQ(decode("1" + press.bytes + "2"), (Keys{"1", press.expected, "2"}))
+          << keys.emulator << ": " << press.key << " between digits";
+    }
+  }
+}
+
+// st's session of the number entry, its keys as st sends them with
+// keypad-transmit off: the Delete and Insert that were lost before.
+TEST(KeyDecoder, StsEditingKeysOutsideKeypadMode) {
+  EXPECT_EQ(decode("\x1b[P"), Keys{scan(scan_delete)});
+  EXPECT_EQ(decode("\x1b[4h"), Keys{scan(scan_insert)});
+  EXPECT_EQ(decode("\x1b[J"), Keys{scan(scan_ctrl_end)});
+  // F1 with a modifier still has its parameters, and stays F1.
+  EXPECT_EQ(decode("\x1b[1;2P"), Keys{scan(scan_shift_f1)});
+  EXPECT_EQ(decode("\x1bOP"), Keys{scan(scan_f1)});
+}
+
 }  // namespace
 }  // namespace tally

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "numeric/number_format.h"
-#include "tests/unit/number_format_reference.h"
+#include "tests/support/number_format_reference.h"
 
 namespace tally {
 namespace {

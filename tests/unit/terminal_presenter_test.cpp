@@ -5,9 +5,10 @@
 
 #include <vector>
 
+#include "tests/support/no_bce_terminal.h"
 #include "tests/support/presenter_differential.h"
 #include "tests/support/vterm_screen.h"
-#include "tests/unit/screen_test_support.h"
+#include "tests/support/working_screen.h"
 
 namespace tally {
 namespace {
@@ -18,17 +19,23 @@ using e2e::VtermScreen;
 
 // The presenter drawing on a terminal emulator: what it sends, and what the
 // terminal then shows.
+// With BlankCells::written_as_spaces the terminal is one without bce, whose
+// erases leave the terminal's own background.
 struct PresenterOnTerminal {
-  explicit PresenterOnTerminal(bool true_colour = false) : presenter(true_colour) {}
+  explicit PresenterOnTerminal(ColourDepth colours = ColourDepth::ansi_16,
+                               BlankCells blanks = BlankCells::erased)
+      : presenter(colours, blanks), erases_paint(blanks == BlankCells::erased) {}
   std::string show(const TextScreen& screen, TerminalSize size = {}) {
     if (size.rows != terminal.rows() || size.columns != terminal.columns())
       terminal.resize(size.rows, size.columns);
     const std::string out = presenter.render(screen, size);
     EXPECT_EQ(foreign_sequence(out), "");
-    terminal.feed(out);
+    terminal.feed(erases_paint ? out : without_bce.filter(out));
     return out;
   }
   TerminalPresenter presenter;
+  bool erases_paint;
+  e2e::WithoutBackgroundErase without_bce;
   VtermScreen terminal{screen_rows, screen_columns};
 };
 
@@ -213,12 +220,6 @@ TEST(TerminalPresenter, EveryVisibleChangeAfterAnIdleFrameIsSent) {
   }
 }
 
-TEST(TerminalPresenter, MapsPcColoursToAnsi) {
-  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int colour = 0; colour < 16; ++colour)
-    EXPECT_EQ(pc_to_ansi_colour(colour), expected[colour]) << colour;
-}
-
 TEST(TerminalPresenter, ShowsTheCursorOnlyWhenTheModelDoes) {
   PresenterOnTerminal on;
   TextScreen screen = working_screen();
@@ -272,10 +273,140 @@ TEST(TerminalPresenter, SmallTerminalGetsANoticeThenAFullRepaint) {
     EXPECT_TRUE(on.presenter.notice_shown()) << found;
     EXPECT_EQ(on.presenter.render(screen, small), "") << found;
     const std::string repaint = on.show(screen, {30, 100});
-    EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos) << found;
+    // Erased in place: only the first paint may clear into the scrollback.
+    EXPECT_EQ(repaint.find("\x1b[2J"), std::string::npos) << found << ": " << repaint;
     EXPECT_EQ(screen_difference(screen, on.terminal), "")
         << found << ": the notice gone, the screen back";
     EXPECT_FALSE(on.presenter.notice_shown()) << found;
+  }
+}
+
+// A screen in several colours with text, as tm4's work area has it.
+TextScreen coloured_screen() {
+  TextScreen screen = working_screen();
+  screen.set_colours(white, blue);
+  screen.clear_screen();
+  screen.set_colours(yellow, red);
+  screen.move_cursor(1, 1, 0);
+  screen.write_text(Text(80, ' '));
+  screen.move_cursor(1, 30, 0);
+  screen.write_text("a title");
+  screen.set_colours(black, light_grey);
+  screen.move_cursor(25, 1, 0);
+  screen.write_text(Text(80, ' '));
+  return screen;
+}
+
+bool is_erase(const std::string& out, char final_byte) { return count_sequences(out, final_byte) > 0; }
+
+// No cell of the terminal, inside the screen or beyond it, is left in the
+// terminal's own background, whether its erases paint in the pen's colour
+// or not, at every size that shows the screen, and through a change, a
+// resize and a change of the view on 24 rows.
+TEST(TerminalPresenter, NoCellKeepsTheTerminalsOwnBackground) {
+  const TerminalSize sizes[] = {{25, 80}, {40, 120}, {24, 80}, {24, 132}, {60, 80}, {25, 81}};
+  for (const BlankCells blanks : {BlankCells::erased, BlankCells::written_as_spaces})
+    for (const ColourDepth colours : {ColourDepth::ansi_16, ColourDepth::true_colour})
+      for (const TerminalSize size : sizes) {
+        const std::string what = std::string(blanks == BlankCells::erased ? "bce" : "no bce") +
+                                 (colours == ColourDepth::true_colour ? ", 24-bit" : "") + ", " +
+                                 std::to_string(size.columns) + " x " + std::to_string(size.rows);
+        const bool true_colour = colours == ColourDepth::true_colour;
+        PresenterOnTerminal on(colours, blanks);
+        TextScreen screen = coloured_screen();
+        on.show(screen, size);
+        EXPECT_EQ(screen_difference(screen, on.terminal, true_colour,
+                                    view_first_row(screen, size, false)),
+                  "")
+            << what << ": first paint";
+        // Most of the screen changes: priced as a repaint too.
+        screen.set_colours(white, cyan);
+        for (int row = 3; row <= 22; ++row) {
+          screen.move_cursor(row, 1, 0);
+          screen.write_text(Text(80, ' '));
+        }
+        screen.move_cursor(12, 20, 0);
+        screen.write_text("changed");
+        on.show(screen, size);
+        EXPECT_EQ(screen_difference(screen, on.terminal, true_colour,
+                                    view_first_row(screen, size, false)),
+                  "")
+            << what << ": a change of most of the screen";
+        // Row 25 emptied: on 24 rows the view moves up by one.
+        screen.set_colours(white, black);
+        screen.move_cursor(25, 1, 0);
+        screen.write_text(Text(80, ' '));
+        on.show(screen, size);
+        EXPECT_EQ(screen_difference(screen, on.terminal, true_colour,
+                                    view_first_row(screen, size, false)),
+                  "")
+            << what << ": row 25 emptied";
+        const TerminalSize larger{size.rows + 5, size.columns + 7};
+        on.show(screen, larger);
+        EXPECT_EQ(screen_difference(screen, on.terminal, true_colour), "")
+            << what << ": after a resize";
+      }
+}
+
+// Where erases leave the terminal's own background, none is sent after the
+// display's clear: blanks go out as spaces.
+TEST(TerminalPresenter, WithoutBackgroundEraseBlanksAreWrittenAsSpaces) {
+  PresenterOnTerminal on(ColourDepth::ansi_16, BlankCells::written_as_spaces);
+  TextScreen screen = working_screen();
+  on.show(screen);
+  screen.set_colours(white, cyan);
+  for (int row = 6; row <= 9; ++row) {
+    screen.move_cursor(row, 10, 0);
+    screen.write_text(Text(71, ' '));
+  }
+  const std::string out = on.show(screen);
+  EXPECT_EQ(screen_difference(screen, on.terminal), "");
+  EXPECT_FALSE(is_erase(out, 'X')) << out;
+  EXPECT_FALSE(is_erase(out, 'K')) << out;
+  EXPECT_FALSE(is_erase(out, 'J')) << out;
+  EXPECT_NE(out.find(std::string(71, ' ')), std::string::npos) << out;
+}
+
+// The first paint clears the display as the clear command does (ED 2); no
+// later paint may: VTE and tmux move the whole screen into their scrollback
+// on ED 2 (and tmux on ED 0 from the top-left cell), so later full repaints
+// erase the first row and then the rest from row 2.
+TEST(TerminalPresenter, OnlyTheFirstPaintClearsIntoTheScrollback) {
+  for (const BlankCells blanks : {BlankCells::erased, BlankCells::written_as_spaces}) {
+    PresenterOnTerminal on(ColourDepth::ansi_16, blanks);
+    TextScreen screen = coloured_screen();
+    const std::string first = on.show(screen);
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+    struct Paint {
+      const char* what;
+      std::string out;
+      bool full;  // every cell painted again
+    };
+    std::vector<Paint> later;
+    screen.set_colours(white, green);
+    screen.clear_screen();
+    screen.move_cursor(5, 5, 0);
+    screen.write_text("new screen");
+    later.push_back({"a change of most of the screen", on.show(screen), false});
+    later.push_back({"a resize", on.show(screen, {30, 90}), true});
+    later.push_back({"the notice of a small terminal", on.show(screen, {10, 40}), true});
+    later.push_back({"the screen back", on.show(screen, {25, 80}), true});
+    // Another program had the terminal (a suspension).
+    on.presenter.invalidate();
+    later.push_back({"after a suspension", on.show(screen), true});
+    EXPECT_EQ(screen_difference(screen, on.terminal), "");
+    for (const Paint& paint : later) {
+      EXPECT_EQ(paint.out.find("\x1b[2J"), std::string::npos) << paint.what << ": " << paint.out;
+      EXPECT_EQ(paint.out.find("\x1b[H\x1b[J"), std::string::npos) << paint.what;
+      const std::size_t erase_below = paint.out.find("\x1b[J");
+      if (erase_below != std::string::npos) {
+        EXPECT_EQ(erase_below, paint.out.find("\x1b[2H\x1b[J") + 4) << paint.what << ": " << paint.out;
+      }
+      if (paint.full) {
+        EXPECT_NE(paint.out.find("\x1b[H\x1b[K\x1b[2H\x1b[J"), std::string::npos)
+            << paint.what << ": " << paint.out;
+      }
+    }
   }
 }
 
@@ -354,7 +485,7 @@ TEST(TerminalView, NoticeLinesFitTheTerminal) {
 }
 
 TEST(TerminalPresenter, TrueColourSendsThePcPalette) {
-  PresenterOnTerminal on(true);
+  PresenterOnTerminal on(ColourDepth::true_colour);
   TextScreen screen = working_screen();
   on.show(screen);
   screen.set_colours(brown, blue);

@@ -6,7 +6,7 @@
 
 #include "base/stop.h"
 #include "console/pc_colours.h"
-#include "tests/unit/screen_test_support.h"
+#include "tests/support/working_screen.h"
 
 namespace tally {
 namespace {

@@ -263,6 +263,21 @@ TEST(Tone, NoAudioDeviceRingsTheBellOncePerToneWithTheSameTiming) {
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
+// A machine without SDL's library (a server reached over ssh) still gets
+// its tone, as the bell, with the same timing; nothing of SDL is started.
+TEST(Tone, NoSdlLibraryRingsTheBellOncePerToneWithTheSameTiming) {
+  const double seconds = 0.05;
+  int bells = 0;
+  TonePlayer player([&] { ++bells; }, "libSDL2-no-such-library.so.0");
+  const auto start = Clock::now();
+  player.play(100, seconds);
+  EXPECT_EQ(bells, 1);
+  player.play(100, seconds);
+  EXPECT_EQ(bells, 2);
+  EXPECT_GE(seconds_since(start), seconds);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
 TEST(Tone, NoFrequencyOrNoLengthSoundsNothing) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-audio-driver");
   int bells = 0;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/pc_colours.h"
-#include "tests/unit/tool_test_support.h"
+#include "tests/support/tool_screens.h"
 
 namespace tally {
 namespace {

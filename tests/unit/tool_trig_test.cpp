@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/tool_test_support.h"
+#include "tests/support/tool_screens.h"
 
 namespace tally {
 namespace {

@@ -1,86 +1,23 @@
-// How raysweep's window shows the 640 x 200 screen: the size it opens at,
-// where the 4:3 picture lies, the nearest-neighbour scaling into the window's
-// surface, and that a frame drawing only the rows or columns drawn since the
-// last one leaves the window exactly as a whole redraw would.
+// The window's software scaler: the nearest-neighbour scaling of the 640 x
+// 200 screen into the window's surface, and that a frame drawing only the
+// rows or columns drawn since the last one leaves the window exactly as a
+// whole redraw would.
+#include "display/window_scaler.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 
-#include "console/pc_colours.h"
 #include "display/graphics_screen.h"
 #include "display/window_presenter.h"
+#include "tests/support/pc_colours.h"
 
 namespace tally {
 namespace {
-
-TEST(WindowSize, LargestFourByThreeUpTo1280x960ThatFits) {
-  const struct {
-    int room_width, room_height;
-    WindowSize expected;
-  } cases[] = {
-      {1920, 1080, {1280, 960}},  // room to spare: never above 1280 x 960
-      {1280, 1024, {1280, 960}},
-      {1280, 960, {1280, 960}},
-      {800, 600, {800, 600}},
-      {1366, 768 - 32, {980, 735}},   // a laptop's screen less a panel
-      {1024, 700, {932, 699}},
-      {640, 1000, {640, 480}},        // narrow: the width decides
-      {802, 603, {800, 600}},         // odd sizes: whole 4:3 steps inside
-  };
-  for (const auto& c : cases) {
-    const WindowSize size = window_size_for(c.room_width, c.room_height);
-    const std::string name = std::to_string(c.room_width) + " x " + std::to_string(c.room_height);
-    EXPECT_EQ(size, c.expected) << name << " gave " << size.width << " x " << size.height;
-    EXPECT_EQ(size.width * 3, size.height * 4) << name;
-    EXPECT_LE(size.width, c.room_width) << name;
-    EXPECT_LE(size.height, c.room_height) << name;
-  }
-}
-
-TEST(PicturePlace, LargestFourByThreeCentred) {
-  const struct {
-    int width, height;
-    PixelArea expected;
-  } cases[] = {
-      {1280, 960, {0, 0, 1280, 960}},
-      {800, 600, {0, 0, 800, 600}},
-      {1000, 500, {167, 0, 666, 500}},  // wide: black bars left and right
-      {640, 800, {0, 160, 640, 480}},   // tall: black bars above and below
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(picture_place(c.width, c.height), c.expected) << c.width << " x " << c.height;
-}
-
-TEST(AreaOfLine, TheRowOrColumnAcrossTheScreen) {
-  const float not_a_number = std::numeric_limits<float>::quiet_NaN();
-  const struct {
-    const char* name;
-    LineDrawn line;
-    PixelArea expected;
-  } cases[] = {
-      {"row 1", {1, 1, 1, LineDirection::horizontal}, {0, 1, 640, 1}},
-      {"row 199", {1, 199, 1, LineDirection::horizontal}, {0, 199, 640, 1}},
-      {"row 200 is off the screen", {1, 200, 1, LineDirection::horizontal}, {}},
-      {"column 1", {2, 1, 2, LineDirection::vertical}, {1, 0, 1, 200}},
-      {"column 639", {2, 639, 2, LineDirection::vertical}, {639, 0, 1, 200}},
-      {"column 640 is off the screen", {2, 640, 2, LineDirection::vertical}, {}},
-      {"between rows 7 and 8", {3, 7.5f, 3, LineDirection::horizontal}, {0, 7, 640, 2}},
-      {"no number", {3, not_a_number, 3, LineDirection::horizontal}, {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(area_of_line(c.line), c.expected) << c.name;
-}
-
-TEST(AreaOfLine, JoinedAreasHoldBoth) {
-  EXPECT_EQ(joined({}, {0, 5, 640, 1}), (PixelArea{0, 5, 640, 1}));
-  EXPECT_EQ(joined({0, 5, 640, 1}, {}), (PixelArea{0, 5, 640, 1}));
-  EXPECT_EQ(joined({0, 5, 640, 1}, {0, 9, 640, 1}), (PixelArea{0, 5, 640, 5}));
-  EXPECT_EQ(joined({30, 0, 1, 200}, {27, 0, 1, 200}), (PixelArea{27, 0, 4, 200}));
-}
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -120,8 +57,9 @@ std::uint32_t expected_value(const GraphicsScreen& screen, const SDL_Surface& su
   if (!inside) return SDL_MapRGB(surface.format, 0, 0, 0);
   const int source_x = static_cast<int>(std::floor((x - picture.x + 0.5) * 640 / picture.width));
   const int source_y = static_cast<int>(std::floor((y - picture.y + 0.5) * 200 / picture.height));
-  const Rgb& colour = pc_palette[static_cast<std::size_t>(screen.pixel(source_x, source_y))];
-  return SDL_MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  const e2e::Pixel& colour = e2e::pc_screen_colours[screen.pixel(source_x, source_y)];
+  return SDL_MapRGB(surface.format, static_cast<Uint8>(colour.red), static_cast<Uint8>(colour.green),
+                    static_cast<Uint8>(colour.blue));
 }
 
 constexpr PixelArea whole_screen{0, 0, graphics_width, graphics_height};

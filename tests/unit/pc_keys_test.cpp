@@ -1,28 +1,18 @@
-// The names of the PC's facts pinned to the numbers the PC gives: every other
-// test and the code may then say scan_up or yellow instead of 72 or 14.
+// The names of the PC's keys pinned to the numbers the PC gives: every other
+// test and the code may then say scan_up or code_enter instead of 72 or 13.
+#include "console/pc_keys.h"
+
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#include "console/pc_colours.h"
-#include "console/pc_keys.h"
+#include "tests/support/pinned_numbers.h"
 
 namespace tally {
 namespace {
 
-// A name and the number it must stand for.
-struct Pinned {
-  const char* what;
-  int named;
-  int number;
-};
+using e2e::expect_pinned;
+using e2e::Pinned;
 
-template <std::size_t size>
-void expect_pinned(const Pinned (&cases)[size]) {
-  for (const Pinned& c : cases) EXPECT_EQ(c.named, c.number) << c.what;
-}
-
-TEST(PcFacts, ScanCodesAreThePcKeyboardsOwn) {
+TEST(PcKeys, ScanCodesAreThePcKeyboardsOwn) {
   const Pinned cases[] = {
       {"Ctrl+2", scan_ctrl_2, 3},        {"Shift+Tab", scan_back_tab, 15},
       {"Alt+Q", scan_alt_q, 16},         {"Alt+O", scan_alt_o, 24},
@@ -60,7 +50,7 @@ TEST(PcFacts, ScanCodesAreThePcKeyboardsOwn) {
   expect_pinned(cases);
 }
 
-TEST(PcFacts, KeyTextsAreCodeZeroAndTheScanCode) {
+TEST(PcKeys, KeyTextsAreCodeZeroAndTheScanCode) {
   EXPECT_EQ(up_arrow_key, std::string_view("\0H", 2));  // 72 is 'H'
   EXPECT_EQ(left_arrow_key, std::string_view("\0K", 2));
   EXPECT_EQ(f1_key, std::string_view("\0;", 2));
@@ -68,7 +58,7 @@ TEST(PcFacts, KeyTextsAreCodeZeroAndTheScanCode) {
   EXPECT_EQ(Text("\0P", 2), down_arrow_key);
 }
 
-TEST(PcFacts, CharacterCodesOfControlKeys) {
+TEST(PcKeys, CharacterCodesOfControlKeys) {
   const Pinned cases[] = {
       {"Ctrl+A", code_ctrl_a, 1},      {"Ctrl+C", code_ctrl_c, 3},
       {"Backspace", code_backspace, 8}, {"Tab", code_tab, 9},
@@ -80,23 +70,6 @@ TEST(PcFacts, CharacterCodesOfControlKeys) {
       {"DEL", code_delete, 127},
   };
   expect_pinned(cases);
-}
-
-TEST(PcFacts, ColourNumbersFollowThePcPalette) {
-  const Pinned cases[] = {
-      {"black", black, 0},          {"blue", blue, 1},
-      {"green", green, 2},          {"cyan", cyan, 3},
-      {"red", red, 4},              {"magenta", magenta, 5},
-      {"brown", brown, 6},          {"light grey", light_grey, 7},
-      {"dark grey", dark_grey, 8},  {"light blue", light_blue, 9},
-      {"light green", light_green, 10}, {"light cyan", light_cyan, 11},
-      {"light red", light_red, 12}, {"light magenta", light_magenta, 13},
-      {"yellow", yellow, 14},       {"white", white, 15},
-  };
-  expect_pinned(cases);
-  // Brown is dark yellow with its green halved; the light colours add 0x55.
-  EXPECT_EQ(pc_palette[brown], (Rgb{0xAA, 0x55, 0x00}));
-  EXPECT_EQ(pc_palette[yellow], (Rgb{0xFF, 0xFF, 0x55}));
 }
 
 }  // namespace

@@ -1,0 +1,373 @@
+// Extended's transcendental functions. Each is computed in a wider format
+// of our own (a 128-bit significand, truncating arithmetic) from series on
+// a reduced argument, and the result is rounded once to 64 bits: the error
+// before that rounding is near 2^-120 of the value, so the result is the
+// correctly rounded one except in the rarest near-midpoint cases.
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <utility>
+
+#include "numeric/extended.h"
+#include "numeric/extended_rounding.h"
+
+namespace tally {
+
+namespace {
+
+using extended_detail::is_infinite;
+using extended_detail::is_nan;
+using extended_detail::is_zero;
+using extended_detail::round_to_extended;
+using extended_detail::Uint128;
+using extended_detail::unpack;
+using extended_detail::Unpacked;
+
+constexpr Uint128 uint128(std::uint64_t high, std::uint64_t low) { return (Uint128{high} << 64) | low; }
+
+constexpr int leading_zeros(Uint128 n) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(n));
+}
+
+// significand x 2^(exponent - 127) with the significand's top bit set, or
+// zero (significand 0): the value lies in [2^exponent, 2^(exponent+1)).
+struct Wide {
+  bool negative = false;
+  int exponent = 0;
+  Uint128 significand = 0;
+};
+
+constexpr Wide make_wide(bool negative, Uint128 magnitude, int scale) {
+  if (magnitude == 0) return {};
+  const int shift = leading_zeros(magnitude);
+  return {negative, scale + 127 - shift, magnitude << shift};
+}
+
+constexpr Wide whole(std::uint64_t n) { return make_wide(false, n, 0); }
+
+Wide wide_of(Extended v) {
+  if (is_zero(v)) return {};
+  const Unpacked u = unpack(v);
+  return make_wide(u.negative, Uint128{u.significand}, u.exponent - 63);
+}
+
+Extended rounded(Wide w) {
+  if (w.significand == 0) return Extended();
+  return round_to_extended(w.negative, w.significand, w.exponent - 127);
+}
+
+constexpr Wide operator-(Wide a) {
+  a.negative = !a.negative;
+  return a;
+}
+
+// The top 128 bits of the 256-bit product, the rest dropped.
+constexpr Wide operator*(Wide a, Wide b) {
+  if (a.significand == 0 || b.significand == 0) return {};
+  constexpr Uint128 low_half = ~std::uint64_t{0};
+  const Uint128 a1 = a.significand >> 64, a0 = a.significand & low_half;
+  const Uint128 b1 = b.significand >> 64, b0 = b.significand & low_half;
+  const Uint128 p11 = a1 * b1, p10 = a1 * b0, p01 = a0 * b1, p00 = a0 * b0;
+  const Uint128 middle = (p10 & low_half) + (p01 & low_half) + (p00 >> 64);
+  const Uint128 high = p11 + (p10 >> 64) + (p01 >> 64) + (middle >> 64);
+  return make_wide(a.negative != b.negative, high, a.exponent + b.exponent - 126);
+}
+
+constexpr Wide operator+(Wide a, Wide b) {
+  if (b.significand == 0) return a;
+  if (a.significand == 0) return b;
+  if (b.exponent > a.exponent || (b.exponent == a.exponent && b.significand > a.significand))
+    std::swap(a, b);
+  // One bit of room for a carry; what falls off the smaller one is dropped.
+  const int distance = a.exponent - b.exponent;
+  const Uint128 x = a.significand >> 1;
+  const Uint128 y = distance >= 127 ? 0 : (b.significand >> 1) >> distance;
+  return make_wide(a.negative, a.negative == b.negative ? x + y : x - y, a.exponent - 126);
+}
+
+constexpr Wide operator-(Wide a, Wide b) { return a + -b; }
+
+// 128 quotient bits by long division; b is never zero here.
+constexpr Wide operator/(Wide a, Wide b) {
+  if (a.significand == 0) return {};
+  Uint128 rest = a.significand, quotient = 0;
+  bool carry = false;
+  for (int i = 0; i < 128; ++i) {
+    quotient <<= 1;
+    if (carry || rest >= b.significand) {
+      rest -= b.significand;
+      quotient |= 1;
+    }
+    carry = (rest >> 127) != 0;
+    rest <<= 1;
+  }
+  return make_wide(a.negative != b.negative, quotient, a.exponent - b.exponent - 127);
+}
+
+constexpr Wide scaled(Wide a, int power_of_two) {
+  if (a.significand != 0) a.exponent += power_of_two;
+  return a;
+}
+
+constexpr Wide one = whole(1);
+constexpr Wide half_pi = {false, 0, uint128(0xC90FDAA22168C234u, 0xC4C6628B80DC1CD1u)};
+constexpr Wide two_over_pi = {false, -1, uint128(0xA2F9836E4E441529u, 0xFC2757D1F534DDC0u)};
+constexpr Wide ln2 = {false, -1, uint128(0xB17217F7D1CF79ABu, 0xC9E3B39803F2F6AFu)};
+
+constexpr int table_size = 64;
+
+// 1/k for the series of log and atan.
+constexpr std::array<Wide, table_size> inverses = [] {
+  std::array<Wide, table_size> table{};
+  for (int k = 1; k < table_size; ++k) table[k] = one / whole(static_cast<std::uint64_t>(k));
+  return table;
+}();
+
+// 1/k! for the series of exp, sin and cos.
+constexpr std::array<Wide, table_size> inverse_factorials = [] {
+  std::array<Wide, table_size> table{};
+  table[0] = one;
+  for (int k = 1; k < table_size; ++k) table[k] = table[k - 1] * inverses[k];
+  return table;
+}();
+
+// A term this far below the sum no longer reaches its 128 bits.
+constexpr int negligible = 130;
+
+bool negligible_beside(Wide term, Wide sum) {
+  return term.significand == 0 || term.exponent < sum.exponent - negligible;
+}
+
+// sum of r^n/n!
+Wide exp_series(Wide r) {
+  Wide sum = one, power = one;
+  for (int n = 1; n < table_size; ++n) {
+    power = power * r;
+    const Wide term = power * inverse_factorials[n];
+    if (negligible_beside(term, sum)) break;
+    sum = sum + term;
+  }
+  return sum;
+}
+
+// sin r and cos r for |r| up to about pi/4.
+Wide sine_series(Wide r) {
+  const Wide square = r * r;
+  Wide sum = r, power = r;
+  for (int n = 1; 2 * n + 1 < table_size; ++n) {
+    power = power * square;
+    const Wide term = power * inverse_factorials[2 * n + 1];
+    if (negligible_beside(term, sum)) break;
+    sum = n % 2 != 0 ? sum - term : sum + term;
+  }
+  return sum;
+}
+
+Wide cosine_series(Wide r) {
+  const Wide square = r * r;
+  Wide sum = one, power = one;
+  for (int n = 1; 2 * n < table_size; ++n) {
+    power = power * square;
+    const Wide term = power * inverse_factorials[2 * n];
+    if (negligible_beside(term, sum)) break;
+    sum = n % 2 != 0 ? sum - term : sum + term;
+  }
+  return sum;
+}
+
+// sum of s^(2n+1)/(2n+1), alternating in sign for atan, all added for atanh.
+Wide odd_power_series(Wide s, bool alternating) {
+  const Wide square = s * s;
+  Wide sum = s, power = s;
+  for (int n = 1; 2 * n + 1 < table_size; ++n) {
+    power = power * square;
+    const Wide term = power * inverses[2 * n + 1];
+    if (negligible_beside(term, sum)) break;
+    sum = alternating && n % 2 != 0 ? sum - term : sum + term;
+  }
+  return sum;
+}
+
+Wide square_root(Wide a) {
+  // The correctly rounded 64-bit root, then one Newton step to 128 bits.
+  const Wide root = wide_of(sqrt(rounded(a)));
+  return scaled(root + a / root, -1);
+}
+
+// pi/2 to 255 bits as a fixed-point integer, pi/2 x 2^254 rounded down,
+// lowest 64 bits first: enough that k x pi/2 for any k below 2^64 is off by
+// less than 2^-190, far below the smallest remainder a 64-bit argument leaves.
+constexpr int half_pi_fraction_bits = 254;
+constexpr std::array<std::uint64_t, 4> half_pi_fixed = {
+    0x0105DF531D89CD91u, 0x948127044533E63Au, 0x62633145C06E0E68u, 0x6487ED5110B4611Au};
+
+using Fixed = std::array<std::uint64_t, 5>;
+
+// The argument, a quarter-turn count and the remainder after that many
+// quarter turns, |remainder| at most about pi/4.
+struct Reduced {
+  unsigned quadrant = 0;
+  Wide remainder;
+};
+
+// For finite 0 <= v < 2^64.
+Reduced reduce(Extended v) {
+  const Wide x = wide_of(v);
+  if (x.significand == 0 || x.exponent < -1) return {0, x};
+  // The nearest whole number of quarter turns.
+  const Wide turns = x * two_over_pi;
+  std::uint64_t k = 0;
+  if (turns.exponent == -1) {
+    k = 1;
+  } else if (turns.exponent >= 0) {
+    const int fraction_bits = 127 - turns.exponent;
+    k = static_cast<std::uint64_t>(turns.significand >> fraction_bits) +
+        static_cast<std::uint64_t>((turns.significand >> (fraction_bits - 1)) & 1);
+  }
+  if (k == 0) return {0, x};
+
+  // x - k pi/2 exactly enough, in fixed point with 254 fraction bits.
+  const Unpacked u = unpack(v);
+  Fixed argument{};
+  const int shift = u.exponent - 63 + half_pi_fraction_bits;
+  argument[static_cast<std::size_t>(shift / 64)] = u.significand << (shift % 64);
+  if (shift % 64 != 0) argument[static_cast<std::size_t>(shift / 64 + 1)] = u.significand >> (64 - shift % 64);
+  Fixed multiple{};
+  Uint128 carry = 0;
+  for (std::size_t i = 0; i < half_pi_fixed.size(); ++i) {
+    const Uint128 product = Uint128{half_pi_fixed[i]} * k + carry;
+    multiple[i] = static_cast<std::uint64_t>(product);
+    carry = product >> 64;
+  }
+  multiple[4] = static_cast<std::uint64_t>(carry);
+
+  bool negative = false;
+  const Fixed* larger = &argument;
+  const Fixed* smaller = &multiple;
+  for (std::size_t i = argument.size(); i-- > 0;) {
+    if (argument[i] != multiple[i]) {
+      if (argument[i] < multiple[i]) {
+        negative = true;
+        std::swap(larger, smaller);
+      }
+      break;
+    }
+  }
+  Fixed difference{};
+  std::uint64_t borrow = 0;
+  for (std::size_t i = 0; i < difference.size(); ++i) {
+    const std::uint64_t subtrahend = (*smaller)[i];
+    const std::uint64_t result = (*larger)[i] - subtrahend - borrow;
+    borrow = ((*larger)[i] < subtrahend || ((*larger)[i] - subtrahend) < borrow) ? 1 : 0;
+    difference[i] = result;
+  }
+
+  // The top 128 bits of the difference.
+  int top = -1;
+  for (std::size_t i = difference.size(); i-- > 0;) {
+    if (difference[i] != 0) {
+      top = static_cast<int>(i) * 64 + 63 - std::countl_zero(difference[i]);
+      break;
+    }
+  }
+  const unsigned quadrant = static_cast<unsigned>(k & 3);
+  if (top < 0) return {quadrant, {}};
+  const auto bits_from = [&](int low) {  // bits low .. low+63 of the difference
+    if (low <= -64) return std::uint64_t{0};
+    if (low < 0) return difference[0] << -low;
+    const auto limb = static_cast<std::size_t>(low / 64);
+    const int offset = low % 64;
+    const std::uint64_t lower = limb < difference.size() ? difference[limb] >> offset : 0;
+    const std::uint64_t upper =
+        offset != 0 && limb + 1 < difference.size() ? difference[limb + 1] << (64 - offset) : 0;
+    return lower | upper;
+  };
+  const Uint128 window = uint128(bits_from(top - 63), bits_from(top - 127));
+  return {quadrant, make_wide(negative, window, top - 127 - half_pi_fraction_bits)};
+}
+
+// Below this magnitude the quarter turns are counted exactly.
+bool reducible(Extended v) { return is_zero(v) || unpack(v).exponent < 64; }
+
+}  // namespace
+
+Extended sin(Extended v) {
+  if (is_nan(v)) return v;
+  if (is_infinite(v) || !reducible(v)) return Extended::quiet_nan();
+  if (is_zero(v)) return v;
+  const Reduced reduced = reduce(fabs(v));
+  Wide result = reduced.quadrant % 2 == 0 ? sine_series(reduced.remainder) : cosine_series(reduced.remainder);
+  if (reduced.quadrant >= 2) result = -result;
+  return rounded(v.negative() ? -result : result);
+}
+
+Extended cos(Extended v) {
+  if (is_nan(v)) return v;
+  if (is_infinite(v) || !reducible(v)) return Extended::quiet_nan();
+  if (is_zero(v)) return Extended(1);
+  const Reduced reduced = reduce(fabs(v));
+  Wide result = reduced.quadrant % 2 == 0 ? cosine_series(reduced.remainder) : sine_series(reduced.remainder);
+  if (reduced.quadrant == 1 || reduced.quadrant == 2) result = -result;
+  return rounded(result);
+}
+
+Extended tan(Extended v) {
+  if (is_nan(v)) return v;
+  if (is_infinite(v) || !reducible(v)) return Extended::quiet_nan();
+  if (is_zero(v)) return v;
+  const Reduced reduced = reduce(fabs(v));
+  const Wide sine = sine_series(reduced.remainder);
+  const Wide cosine = cosine_series(reduced.remainder);
+  const Wide result = reduced.quadrant % 2 == 0 ? sine / cosine : -(cosine / sine);
+  return rounded(v.negative() ? -result : result);
+}
+
+Extended atan(Extended v) {
+  if (is_nan(v) || is_zero(v)) return v;
+  if (is_infinite(v)) return rounded(v.negative() ? -half_pi : half_pi);
+  const bool beyond_one = fabs(v) > Extended(1);
+  Wide y = wide_of(fabs(v));
+  if (beyond_one) y = one / y;
+  // atan y = 2 atan(y / (1 + sqrt(1 + y^2))), twice: y at most tan(pi/16).
+  for (int i = 0; i < 2; ++i) y = y / (one + square_root(one + y * y));
+  Wide result = scaled(odd_power_series(y, true), 2);
+  if (beyond_one) result = half_pi - result;
+  return rounded(v.negative() ? -result : result);
+}
+
+Extended log(Extended v) {
+  if (is_nan(v)) return v;
+  if (is_zero(v)) return Extended::infinity(true);
+  if (v.negative()) return Extended::quiet_nan();
+  if (is_infinite(v)) return v;
+  // v = 2^e x m with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh((m-1)/(m+1)).
+  const Unpacked u = unpack(v);
+  constexpr std::uint64_t sqrt2_significand = 0xB504F333F9DE6484u;
+  const bool above_sqrt2 = u.significand > sqrt2_significand;
+  const int e = u.exponent + (above_sqrt2 ? 1 : 0);
+  const Wide m = make_wide(false, Uint128{u.significand}, above_sqrt2 ? -64 : -63);
+  const Wide s = (m - one) / (m + one);
+  const Wide log_m = scaled(odd_power_series(s, false), 1);
+  Wide e_ln2 = whole(static_cast<std::uint64_t>(e < 0 ? -e : e)) * ln2;
+  if (e < 0) e_ln2 = -e_ln2;
+  return rounded(e_ln2 + log_m);
+}
+
+Extended exp(Extended v) {
+  if (is_nan(v)) return v;
+  if (is_infinite(v)) return v.negative() ? Extended() : v;
+  if (is_zero(v)) return Extended(1);
+  // Far enough out the result is an infinity, or below half the smallest
+  // denormal.
+  if (v > Extended(11400)) return Extended::infinity();
+  if (v < Extended(-11500)) return Extended();
+  // v = k ln2 + r, |r| about ln2/2 at most; e^v = 2^k e^r.
+  const double estimate = static_cast<double>(v) * 1.4426950408889634;
+  const auto k = static_cast<int>(estimate + (estimate < 0 ? -0.5 : 0.5));
+  Wide k_ln2 = whole(static_cast<std::uint64_t>(k < 0 ? -k : k)) * ln2;
+  if (k < 0) k_ln2 = -k_ln2;
+  return rounded(scaled(exp_series(wide_of(v) - k_ln2), k));
+}
+
+}  // namespace tally

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds the web page in out/web/: index.html, tm4 and raysweep compiled to
+# WebAssembly with emscripten (each one .js file with its WebAssembly inside,
+# so that the page also runs from file://), and the terminal widget's files.
+#   web.sh            (scripts/setup.sh web installs what it needs)
+set -eu
+cd "$(dirname "$0")/.."
+
+if ! command -v emcmake >/dev/null 2>&1; then
+  echo "web: emscripten is not installed (scripts/setup.sh web)" >&2
+  exit 1
+fi
+# Debian's emscripten runs its optimizer on node with Debian's node modules;
+# a node from elsewhere needs to be told where they are.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+
+# The widget from npm, as package-lock.json pins it.
+if [ ! -f node_modules/@xterm/xterm/lib/xterm.js ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+
+emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release ${TM_WEB_CMAKE_FLAGS:-} >/dev/null
+cmake --build build-web
+
+mkdir -p out/web
+cp web/index.html web/page.js web/page.css out/web/
+cp build-web/tm4.js build-web/raysweep.js out/web/
+cp node_modules/@xterm/xterm/lib/xterm.js node_modules/@xterm/xterm/css/xterm.css out/web/
+echo "web: out/web/ built ($(cat out/web/* | gzip -9 | wc -c) bytes gzipped in all)"

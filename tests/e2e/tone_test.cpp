@@ -1,0 +1,105 @@
+// tm4's tone on a pseudo-terminal: SDL's library is loaded only when the
+// quit prompt's tone first sounds, and a machine without it still runs tm4,
+// ringing the terminal's bell for the tone.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+
+namespace tally::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The libraries mapped into a running process.
+std::string mapped_files(int pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  return {std::istreambuf_iterator<char>(maps), {}};
+}
+
+bool sdl_loaded(int pid) { return mapped_files(pid).find("libSDL2") != std::string::npos; }
+
+// Where the dynamic loader finds SDL's runtime library on this machine.
+std::string sdl_library_path() {
+  void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+  if (handle == nullptr) return {};
+  link_map* map = nullptr;
+  std::string path;
+  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr) path = map->l_name;
+  ::dlclose(handle);
+  return path;
+}
+
+// Up to the quit prompt: the title, the space bar, then Q.
+void reach_quit_prompt(PtyTerminal& terminal) {
+  ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin.")) << terminal.row_text(23);
+  terminal.settle();
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+  terminal.settle();
+  terminal.type("q");
+  ASSERT_TRUE(terminal.wait_for_text(23, 30, " End Program (Y/N)?"));
+  terminal.settle();
+}
+
+TEST(Tone, SdlIsLoadedOnlyWhenTheFirstToneSounds) {
+  std::string capture = ::testing::TempDir() + "tm4_tone_XXXXXX";
+  const int fd = ::mkstemp(capture.data());
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  PtyTerminal terminal;
+  SpawnOptions options;
+  options.extra_environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture};
+  terminal.spawn(TM4_PATH, options);
+  reach_quit_prompt(terminal);
+  EXPECT_FALSE(sdl_loaded(terminal.child_pid())) << "SDL loaded before any tone";
+
+  const int bells = terminal.bells();
+  terminal.type("x");  // a wrong key: the tone
+  EXPECT_TRUE(terminal.wait_until([&] { return sdl_loaded(terminal.child_pid()); }))
+      << "the tone did not load SDL";
+  terminal.settle(300ms);
+  EXPECT_EQ(terminal.bells(), bells) << "the tone was played, not rung";
+  terminal.type("y");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  std::ifstream played(capture, std::ios::binary | std::ios::ate);
+  EXPECT_GT(static_cast<long>(played.tellg()), 0L) << "no samples reached the audio device";
+  std::remove(capture.c_str());
+}
+
+// The library hidden in a mount namespace of the test's own (/dev/null
+// bound over it), as on a server where SDL is not installed.
+TEST(Tone, WithoutSdlsLibraryTm4RunsAndRingsTheBellForTheTone) {
+  const std::string library = sdl_library_path();
+  ASSERT_FALSE(library.empty()) << "SDL's runtime library is not installed (scripts/setup.sh)";
+  if (std::system("unshare --mount true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace can be made here (needs root or user namespaces)";
+
+  PtyTerminal terminal;
+  SpawnOptions options;
+  options.arguments = {"--mount", "sh", "-c", "mount --bind /dev/null \"$1\" && exec \"$2\"", "sh",
+                       library, TM4_PATH};
+  terminal.spawn("/usr/bin/unshare", options);
+  reach_quit_prompt(terminal);
+
+  const int bells = terminal.bells();
+  terminal.type("x");
+  EXPECT_TRUE(terminal.wait_until([&] { return terminal.bells() > bells; }))
+      << "a wrong key at the quit prompt rang no bell";
+  EXPECT_EQ(terminal.row_text(23, 30, 48), " End Program (Y/N)?");
+  EXPECT_FALSE(sdl_loaded(terminal.child_pid()));
+  terminal.type("y");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace tally::e2e

@@ -1,0 +1,394 @@
+// The web page in a real headless Chromium: tm4's screens in the terminal
+// widget, cell by cell (characters and colours), against what the native
+// build shows for the same keys on its in-memory console; raysweep's canvas
+// against the wipes' own picture; the page's size, the time to the title,
+// the idle loop and a key's time to the screen printed as figures.
+//   WEB_REFERENCE=build/web_reference node --test tests/web/browser_test.mjs
+// WEB_REFERENCE: the native helper (default build/web_reference). The page is read
+// from out/web/ (scripts/web.sh). TM_WEB_SCREENSHOT_DIR: where to put the
+// screenshots (the README's).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const webDirectory = path.join(root, 'out/web');
+const reference = path.resolve(process.env.WEB_REFERENCE ?? path.join(root, 'build/web_reference'));
+const screenshotDirectory = process.env.TM_WEB_SCREENSHOT_DIR;
+
+// The page's files, gzipped, may come to this much in all.
+const largestPageBytes = 400 * 1000;
+// The widget's own bytes for the keys the browser would otherwise take
+// (xterm's documented sequences): Backspace is DEL, F1 is SS3 P.
+const keyBytes = { Backspace: [0x7f], F1: [0x1b, 0x4f, 0x50], Enter: [0x0d], 'Control+C': [0x03],
+                   'Control+W': [0x17] };
+
+let browser;
+let server;
+let origin;
+let profile;
+
+function contentType(file) {
+  return { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }[path.extname(file)] ??
+         'application/octet-stream';
+}
+
+before(async () => {
+  // A static host on this machine: the page's folder and nothing else.
+  server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).slice(1) || 'index.html';
+    const file = path.join(webDirectory, path.basename(name));
+    if (!fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': contentType(file) });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tm-web-profile-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+                                     headless: true, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+// A fresh tab that records every request it makes and every error it meets.
+async function openPage(url) {
+  const page = await browser.newPage();
+  const requests = [];
+  const errors = [];
+  page.on('request', request => requests.push(request.url()));
+  page.on('pageerror', error => errors.push(error.message));
+  page.on('console', message => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.setViewport({ width: 1100, height: 760 });
+  // Every task that held the page's thread for 50 ms or more, from the start.
+  await page.evaluateOnNewDocument(() => {
+    window.longTasks = [];
+    new PerformanceObserver(list => {
+      for (const entry of list.getEntries()) longTasks.push({ start: entry.startTime, duration: entry.duration });
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  await page.goto(url);
+  return { page, requests, errors };
+}
+
+const hex = bytes => bytes.map(byte => byte.toString(16).padStart(2, '0')).join('');
+
+function referenceTm4(typed) {
+  return JSON.parse(execFileSync(reference, ['tm4', ...typed.map(hex)], { encoding: 'utf8' }));
+}
+
+// The program waits for a key, and the widget has taken in all it was sent.
+async function settled(page, typedCount) {
+  await page.waitForFunction(
+    count => tally.state.pendingWrites === 0 && tally.state.typed.length === count &&
+             (tally.state.waitingForKey || tally.state.ended !== null),
+    { timeout: 10000 }, typedCount);
+}
+
+// The widget's 25 rows: each cell's character, and its colours as RGB.
+async function widgetCells(page) {
+  return page.evaluate(() => {
+    const terminal = tally.terminal;
+    const buffer = terminal.buffer.active;
+    const cell = buffer.getNullCell();
+    const theme = terminal.options.theme;
+    const rgb = (isRgb, isDefault, value, fallback) =>
+      isDefault ? parseInt(fallback.slice(1), 16) : isRgb ? value : -1 - value;
+    const rows = [];
+    for (let y = 0; y < 25; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      const row = [];
+      for (let x = 0; x < 80; ++x) {
+        line.getCell(x, cell);
+        row.push([cell.getChars() || ' ',
+                  rgb(cell.isFgRGB(), cell.isFgDefault(), cell.getFgColor(), theme.foreground),
+                  rgb(cell.isBgRGB(), cell.isBgDefault(), cell.getBgColor(), theme.background),
+                  cell.isBlink() ? 1 : 0]);
+      }
+      rows.push(row);
+    }
+    return { rows, cursor: { row: buffer.cursorY + 1, column: buffer.cursorX + 1 } };
+  });
+}
+
+// Every cell as the native console shows it: the character everywhere, the
+// background everywhere, the foreground and blinking where a character
+// shows them (a blank's foreground is seen nowhere).
+function expectSameCells(widget, native, step) {
+  const packed = ([red, green, blue]) => red << 16 | green << 8 | blue;
+  const differences = [];
+  for (let row = 0; row < 25; ++row) {
+    for (let column = 0; column < 80; ++column) {
+      const [codePoint, foreground, background, blink] = native.cells[row][column];
+      const [chars, widgetForeground, widgetBackground, widgetBlink] = widget.rows[row][column];
+      const character = String.fromCodePoint(codePoint);
+      const blank = character === ' ' || character === '\u00a0';
+      const problems = [];
+      if (chars !== character && !(blank && (chars === ' ' || chars === '\u00a0'))) problems.push(`"${chars}" for "${character}"`);
+      if (widgetBackground !== packed(native.palette[background])) problems.push(`background ${widgetBackground.toString(16)} for colour ${background}`);
+      if (!blank && widgetForeground !== packed(native.palette[foreground])) problems.push(`foreground ${widgetForeground.toString(16)} for colour ${foreground}`);
+      if (!blank && widgetBlink !== blink) problems.push(`blink ${widgetBlink} for ${blink}`);
+      if (problems.length) differences.push(`(${row + 1}, ${column + 1}): ${problems.join(', ')}`);
+    }
+  }
+  const shown = () => widget.rows.map(row => row.map(cell => cell[0]).join('')).join('\n');
+  assert.deepEqual(differences.slice(0, 12), [],
+                   `${step}: ${differences.length} cells differ from the native screen; the widget shows\n${differences.length ? shown() : ''}`);
+  if (native.cursor.visible)
+    assert.deepEqual(widget.cursor, { row: native.cursor.row, column: native.cursor.column }, `${step}: the cursor`);
+}
+
+// Presses one key on the page (a puppeteer key name, or Modifier+Key).
+async function press(page, key) {
+  const parts = key.split('+');
+  const main = parts.pop();
+  for (const modifier of parts) await page.keyboard.down(modifier);
+  await page.keyboard.press(main.length === 1 && parts.length ? `Key${main}` : main);
+  for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
+}
+
+// The keys of one step, each pressed once the program waits for it; then the
+// widget's cells against the native screen for every key the page has sent.
+async function step(page, name, keys) {
+  for (const key of keys) {
+    const count = await page.evaluate(() => tally.state.typed.length);
+    await settled(page, count);
+    await press(page, key);
+    await settled(page, count + 1);
+    const sent = await page.evaluate(() => tally.state.typed.at(-1));
+    if (keyBytes[key]) assert.deepEqual(sent, keyBytes[key], `${name}: the bytes ${key} sends`);
+  }
+  const typed = await page.evaluate(() => tally.state.typed);
+  await settled(page, typed.length);
+  const native = referenceTm4(typed);
+  expectSameCells(await widgetCells(page), native, name);
+  const ended = await page.evaluate(() => tally.state.ended);
+  assert.equal(ended?.status ?? null, native.status, `${name}: how the program ended`);
+  return { native, ended };
+}
+
+async function screenshot(page, file) {
+  if (!screenshotDirectory) return;
+  await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  // The page from its top-left corner to the end of what the program shows.
+  const box = await page.evaluate(() => {
+    const shown = [...document.querySelectorAll('#terminal, #picture')].find(element => !element.hidden);
+    const rectangle = shown.getBoundingClientRect();
+    return { x: 0, y: 0, width: Math.ceil(rectangle.right + 12), height: Math.ceil(rectangle.bottom + 12) };
+  });
+  await page.screenshot({ path: path.join(screenshotDirectory, file), clip: box });
+}
+
+async function startAgain(page) {
+  await page.click('#again');
+  await page.waitForFunction(() => tally.state.running && tally.state.typed.length === 0);
+}
+
+// Requests that left the page's own place; the programs' WebAssembly sits
+// inside their .js files as data: and is no request to anywhere.
+function requestsElsewhere(requests, place) {
+  return requests.filter(url => !url.startsWith(place) && !url.startsWith('data:'))
+                 .map(url => url.slice(0, 120));
+}
+
+function gzippedSize(file) {
+  return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+}
+
+test('the page is small and loads nothing from elsewhere', async () => {
+  const files = fs.readdirSync(webDirectory).sort();
+  for (const needed of ['index.html', 'tm4.js', 'raysweep.js', 'xterm.js', 'xterm.css'])
+    assert.ok(files.includes(needed), `out/web/ has ${needed}`);
+  let total = 0;
+  for (const file of files) {
+    const size = gzippedSize(path.join(webDirectory, file));
+    total += size;
+    console.log(`figure: ${file} ${fs.statSync(path.join(webDirectory, file)).size} bytes, ${size} gzipped`);
+  }
+  console.log(`figure: the page's files gzipped in all: ${total} bytes (at most ${largestPageBytes})`);
+  assert.ok(total <= largestPageBytes, `the page's files come to ${total} bytes gzipped`);
+});
+
+test('tm4: every screen in the widget is the native screen, and each way it ends', async () => {
+  const { page, requests, errors } = await openPage(`${origin}/index.html`);
+  // The title, and how soon it is on the screen after the page was opened.
+  await page.waitForFunction(() => {
+    const buffer = tally.terminal.buffer.active;
+    for (let y = 0; y < 25; ++y)
+      if (buffer.getLine(y).translateToString().includes('Press SpaceBar to begin.')) return true;
+    return false;
+  }, { polling: 'raf', timeout: 10000 });
+  const titleMs = await page.evaluate(() => performance.now());
+  console.log(`figure: tm4's title on the screen ${titleMs.toFixed(0)} ms after the page was opened (goal: 1000 ms)`);
+  await step(page, 'the title', []);
+
+  await step(page, 'the layout', ['Space']);
+  // The idle menu waits in the event loop: no wake-up, nearly no CPU.
+  const client = await page.createCDPSession();
+  await client.send('Performance.enable');
+  const taskSeconds = async () =>
+    (await client.send('Performance.getMetrics')).metrics.find(metric => metric.name === 'TaskDuration').value;
+  const waitsBefore = await page.evaluate(() => tally.state.inputWaits);
+  const busyBefore = await taskSeconds();
+  await new Promise(resolve => setTimeout(resolve, 2000));
+  const busy = (await taskSeconds()) - busyBefore;
+  const idle = await page.evaluate(() => ({ waits: tally.state.inputWaits, waiting: tally.state.waitingForKey }));
+  console.log(`figure: the idle menu for 2 s: ${(busy * 1000).toFixed(1)} ms of the page's main thread (${(busy / 2 * 100).toFixed(2)} % CPU)`);
+  assert.equal(idle.waits, waitsBefore, 'the idle menu never wakes up');
+  assert.ok(idle.waiting, 'the idle menu waits for a key');
+
+  // An entry with the keys the browser would take for itself on the way.
+  await page.evaluate(() => {
+    window.keysPrevented = [];
+    window.addEventListener('keydown', event =>
+      setTimeout(() => keysPrevented.push([event.key, event.defaultPrevented])), true);
+  });
+  await step(page, 'an entry being typed', ['i', '9', 'Backspace', '8', 'F1', 'Control+W']);
+  const prevented = await page.evaluate(() => keysPrevented);
+  for (const key of ['Backspace', 'F1'])
+    assert.ok(prevented.some(([name, done]) => name === key && done), `the browser does not act on ${key}`);
+  assert.equal(page.url(), `${origin}/index.html`, 'the page stayed where it was');
+  await step(page, 'the entry taken', ['Enter']);
+  await step(page, 'the Algebra screen', ['a']);
+  await step(page, 'the Bases screen', ['b']);
+  await step(page, 'the Roots screen', ['r']);
+  await screenshot(page, 'tm4-browser.png');
+  await step(page, 'the Trig screen', ['t']);
+  await step(page, 'the highlight moved', ['6', '6', '4']);
+  await step(page, 'the quit prompt', ['q']);
+  await step(page, 'the quit refused', ['n']);
+
+  // An error stop: a number too large for single precision.
+  await step(page, 'an entry of 1E39', ['i', '1', 'E', '3', '9', 'Enter']);
+  const overflow = await step(page, 'the error stop ended', ['x']);
+  assert.equal(overflow.ended.status, 6, 'Overflow is exit status 6');
+  // "Overflow", " in ", "module ", "TM4" in its 8 columns, " at address ", the place.
+  assert.match(overflow.ended.stopLine, /^Overflow in module TM4 {6}at address [0-9A-F]{4}:[0-9A-F]{4}$/,
+               'the stop line the page shows');
+  const endedText = await page.$eval('#ended', panel => panel.hidden ? '' : panel.textContent);
+  assert.match(endedText, /exit status 6/, 'the page says how tm4 ended');
+  assert.ok(endedText.includes(overflow.ended.stopLine), 'the page shows the stop line');
+
+  // A break in the entry, after starting again.
+  await startAgain(page);
+  await step(page, 'the title again', []);
+  await step(page, 'the entry before the break', ['Space', 'i', '5']);
+  await step(page, 'the break', ['Control+C']);
+  const broken = await step(page, 'the break ended', ['Enter']);
+  assert.equal(broken.ended.status, 130, 'a break is exit status 130');
+  assert.equal(broken.ended.stopLine, '*Break*');
+
+  // The quit accepted.
+  await startAgain(page);
+  await step(page, 'the menu once more', ['Space']);
+  const quit = await step(page, 'the quit accepted', ['q', 'y']);
+  assert.equal(quit.ended.status, 0, 'Quit is exit status 0');
+
+  // Once the title is up, no wait of the program's holds the page up.
+  const longest = await page.evaluate(after => Math.max(0, ...longTasks.filter(task => task.start > after)
+                                                                    .map(task => task.duration)), titleMs);
+  console.log(`figure: the longest task on the page's thread after the title: ${longest.toFixed(0)} ms ` +
+              '(none under 50 ms is counted)');
+  const keyTimes = await page.evaluate(() => tally.state.keyToScreenMs);
+  keyTimes.sort((a, b) => a - b);
+  if (keyTimes.length)
+    console.log(`figure: a key to its update drawn: median ${keyTimes[keyTimes.length >> 1].toFixed(1)} ms, ` +
+                `slowest ${keyTimes.at(-1).toFixed(1)} ms over ${keyTimes.length} keys (a frame: 16.7 ms)`);
+  assert.deepEqual(requestsElsewhere(requests, `${origin}/`), [], 'requests to anywhere else');
+  assert.deepEqual(errors, [], 'errors on the page');
+  await page.close();
+});
+
+// raysweep's canvas against the wipes drawn natively for as many lines as
+// the frame on the canvas holds.
+async function expectCanvasIsModel(page, moment) {
+  const lines = await page.evaluate(() => {
+    const context = tally.canvas.getContext('2d');
+    window.canvasShot = context.getImageData(0, 0, 640, 200).data;
+    return tally.state.linesShown;
+  });
+  const native = JSON.parse(execFileSync(reference, ['raysweep', String(lines)], { encoding: 'utf8',
+                                                                                    maxBuffer: 1 << 24 }));
+  const differences = await page.evaluate((rows, palette) => {
+    const found = [];
+    for (let y = 0; y < 200; ++y)
+      for (let x = 0; x < 640; ++x) {
+        const [red, green, blue] = palette[parseInt(rows[y][x], 16)];
+        const at = (y * 640 + x) * 4;
+        if (canvasShot[at] !== red || canvasShot[at + 1] !== green || canvasShot[at + 2] !== blue)
+          found.push(`(${x}, ${y})`);
+      }
+    return { count: found.length, first: found.slice(0, 5) };
+  }, native.rows, native.palette);
+  assert.equal(differences.count, 0, `${moment}, after ${lines} lines: pixels differ at ${differences.first}`);
+  return lines;
+}
+
+test('raysweep: the canvas shows the wipes, 4:3, and the space bar ends it', async () => {
+  const { page, requests, errors } = await openPage(`${origin}/index.html#raysweep`);
+  await page.waitForFunction(() => tally.state.linesShown > 0, { timeout: 10000 });
+  const startedAt = await page.evaluate(() => performance.now());
+  const box = await page.$eval('#picture', canvas => {
+    const rectangle = canvas.getBoundingClientRect();
+    return { width: rectangle.width, height: rectangle.height, rendering: getComputedStyle(canvas).imageRendering };
+  });
+  assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `the picture is 4:3 (${box.width} x ${box.height})`);
+  assert.equal(box.rendering, 'pixelated', 'the picture is scaled nearest-neighbour');
+
+  // In the first sweep (down, 200 rows), then in the second (640 columns).
+  await page.waitForFunction(() => tally.state.linesShown >= 100, { timeout: 10000 });
+  await expectCanvasIsModel(page, 'in the first sweep');
+  await page.waitForFunction(() => tally.state.linesShown >= 200 + 320, { timeout: 10000 });
+  await expectCanvasIsModel(page, 'in the second sweep');
+  await page.waitForFunction(() => tally.state.linesShown >= 200 + 640 + 200, { timeout: 10000 });
+  const lines = await expectCanvasIsModel(page, 'after the third sweep');
+  const seconds = (await page.evaluate(() => performance.now()) - startedAt) / 1000;
+  console.log(`figure: raysweep on the canvas: ${lines} lines (three sweeps and more) in ${seconds.toFixed(2)} s`);
+  await screenshot(page, 'raysweep-browser.png');
+
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => tally.state.ended !== null, { timeout: 5000 });
+  const ended = await page.evaluate(() => tally.state.ended);
+  assert.deepEqual(ended, { status: 0, stopLine: '' }, 'the space bar ends raysweep in order');
+  assert.equal(await page.$eval('#picture', canvas => canvas.hidden), true, 'the canvas goes at the end');
+  assert.deepEqual(requestsElsewhere(requests, `${origin}/`), [], 'requests to anywhere else');
+  assert.deepEqual(errors, [], 'errors on the page');
+  await page.close();
+});
+
+test('the page runs both programs from the file system', async () => {
+  const url = pathToFileURL(path.join(webDirectory, 'index.html')).href;
+  const { page, requests, errors } = await openPage(url);
+  await settled(page, 0);
+  await step(page, 'the title from a file', []);
+  await step(page, 'the menu from a file', ['Space']);
+  await page.evaluate(() => { location.hash = '#raysweep'; });
+  await page.waitForFunction(() => tally.state.program === 'raysweep' && tally.state.linesShown >= 50,
+                             { timeout: 10000 });
+  await expectCanvasIsModel(page, 'from a file');
+  const folder = pathToFileURL(webDirectory).href + '/';
+  assert.deepEqual(requestsElsewhere(requests, folder), [], 'requests outside the page\'s folder');
+  assert.deepEqual(errors, [], 'errors on the page');
+  await page.close();
+});

@@ -1,0 +1,203 @@
+// The page: one terminal widget for tm4, one canvas for raysweep, and the
+// bridge each program's browser device talks to (Module.page). The programs
+// are loaded from the page's own folder when chosen; nothing is fetched from
+// anywhere else.
+'use strict';
+
+(() => {
+  const programs = {
+    tm4: { script: 'tm4.js', factory: 'createTm4', hint: 'Space begins; A B I R T Q pick a screen.' },
+    raysweep: { script: 'raysweep.js', factory: 'createRaysweep', hint: 'The space bar ends it.' },
+  };
+
+  const terminalElement = document.getElementById('terminal');
+  const canvas = document.getElementById('picture');
+  const endedPanel = document.getElementById('ended');
+  const hint = document.getElementById('hint');
+
+  // 80 x 25 for good, black with light grey as the PC starts; the box
+  // lines drawn by the widget itself so that they join whatever the font.
+  const terminal = new Terminal({
+    cols: 80,
+    rows: 25,
+    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
+    fontSize: 16,
+    lineHeight: 1,
+    letterSpacing: 0,
+    customGlyphs: true,
+    scrollback: 0,
+    cursorBlink: false,
+    theme: { background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa' },
+  });
+  terminal.open(terminalElement);
+
+  // What the test and a curious reader can look at.
+  const state = {
+    program: null,       // the name of the program running or last run
+    running: false,
+    ended: null,         // { status, stopLine } once it has ended
+    inputWaits: 0,       // times the program has waited for a key
+    waitingForKey: false, // blocked until a key comes (no time limit)
+    pendingWrites: 0,    // bytes handed to the widget, not yet taken in
+    typed: [],           // the bytes of each key press sent to the program
+    linesShown: 0,       // raysweep: the lines drawn in the picture on the canvas
+    keyTime: 0,          // when the last key was typed (performance.now())
+    keyToScreenMs: [],   // from a key to the widget's drawing of its answer
+  };
+  window.tally = { terminal, canvas, state, start };
+
+  let session = null;
+
+  // One run of one program: its key queue and what it calls on the page.
+  function makeSession(name) {
+    const input = [];
+    let wake = null;
+    const encoder = new TextEncoder();
+    let audio = null;
+    const page = {
+      write(bytes) {
+        const typedAt = state.keyTime;
+        ++state.pendingWrites;
+        terminal.write(bytes, () => {
+          --state.pendingWrites;
+          if (typedAt === 0) return;
+          // Drawn at the widget's next frame; measured there.
+          requestAnimationFrame(() => {
+            if (state.keyTime === typedAt) {
+              state.keyToScreenMs.push(performance.now() - typedAt);
+              state.keyTime = 0;
+            }
+          });
+        });
+      },
+      takeInput(buffer) {
+        const count = Math.min(buffer.length, input.length);
+        for (let i = 0; i < count; ++i) buffer[i] = input[i];
+        input.splice(0, count);
+        return count;
+      },
+      waitInput(timeoutMs) {
+        ++state.inputWaits;
+        state.waitingForKey = timeoutMs < 0;
+        return new Promise(resolve => {
+          let timer = null;
+          wake = () => {
+            wake = null;
+            state.waitingForKey = false;
+            if (timer !== null) clearTimeout(timer);
+            resolve();
+          };
+          if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
+        });
+      },
+      tone(frequency, seconds) {
+        try {
+          audio = audio || new AudioContext();
+          const oscillator = new OscillatorNode(audio, { type: 'square', frequency });
+          const gain = new GainNode(audio, { gain: 0.1 });
+          oscillator.connect(gain).connect(audio.destination);
+          oscillator.start();
+          oscillator.stop(audio.currentTime + seconds);
+        } catch (error) {
+          // No audio here: the bell stands in.
+          page.bell();
+        }
+      },
+      bell() {
+        terminalElement.classList.add('bell');
+        setTimeout(() => terminalElement.classList.remove('bell'), 100);
+      },
+      showCanvas() {
+        terminalElement.hidden = true;
+        canvas.hidden = false;
+        canvas.focus();
+      },
+      drawPicture(rgba, width, height, lines) {
+        const context = canvas.getContext('2d');
+        context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        state.linesShown = lines;
+      },
+      ended(status, stopLine) {
+        state.running = false;
+        state.ended = { status, stopLine };
+        canvas.hidden = true;
+        terminalElement.hidden = name !== 'tm4';
+        document.getElementById('ended-text').textContent =
+          `${name} ended with exit status ${status}` +
+          (status === 0 ? ' (an orderly end).' : stopLine ? ':' : '.');
+        document.getElementById('ended-line').textContent = stopLine;
+        endedPanel.hidden = false;
+        document.getElementById('again').focus();
+      },
+      type(text) {
+        state.keyTime = performance.now();
+        const bytes = Array.from(encoder.encode(text));
+        state.typed.push(bytes);
+        input.push(...bytes);
+        if (wake) wake();
+      },
+    };
+    return page;
+  }
+
+  const loaded = {};
+  function loadScript(name) {
+    if (!loaded[name]) {
+      loaded[name] = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = programs[name].script;
+        script.onload = resolve;
+        script.onerror = () => reject(new Error(`${programs[name].script} could not be loaded`));
+        document.body.appendChild(script);
+      });
+    }
+    return loaded[name];
+  }
+
+  async function start(name) {
+    if (!programs[name]) name = 'tm4';
+    session = makeSession(name);
+    const page = session;
+    Object.assign(state, { program: name, running: true, ended: null, inputWaits: 0, waitingForKey: false,
+                           typed: [], linesShown: 0, keyTime: 0 });
+    for (const anchor of document.querySelectorAll('nav a')) {
+      if (anchor.dataset.program === name) anchor.setAttribute('aria-current', 'page');
+      else anchor.removeAttribute('aria-current');
+    }
+    hint.textContent = programs[name].hint;
+    endedPanel.hidden = true;
+    canvas.hidden = true;
+    terminalElement.hidden = false;
+    terminal.reset();
+    terminal.focus();
+    await loadScript(name);
+    if (session !== page) return;
+    window[programs[name].factory]({ page, print() {}, printErr(text) { console.error(text); } });
+  }
+
+  terminal.onData(data => { if (session && state.program === 'tm4') session.type(data); });
+  terminal.onBell(() => { if (session) session.bell(); });
+
+  // raysweep's keys: the page's own, as the canvas has no widget.
+  document.addEventListener('keydown', event => {
+    if (state.program !== 'raysweep' || !state.running || canvas.hidden) return;
+    if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      event.preventDefault();
+      session.type(event.key);
+    }
+  });
+
+  // Keys the browser would take for itself go to the program instead
+  // (those a page may stop: Backspace, the function keys, Ctrl with a
+  // letter); the widget still turns them into the terminal's bytes.
+  terminal.attachCustomKeyEventHandler(event => {
+    if (event.type === 'keydown' &&
+        (event.key === 'Backspace' || /^F\d+$/.test(event.key) || (event.ctrlKey && event.key.length === 1)))
+      event.preventDefault();
+    return true;
+  });
+
+  document.getElementById('again').addEventListener('click', () => start(state.program));
+  window.addEventListener('hashchange', () => start(location.hash.slice(1)));
+  start(location.hash.slice(1) || 'tm4');
+})();

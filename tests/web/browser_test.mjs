@@ -404,6 +404,13 @@ test('the page runs both programs from the file system', async () => {
   await waitUntil(page, 'raysweep drawing from a file',
                   () => tally.state.program === 'raysweep' && tally.state.linesShown >= 50);
   await expectCanvasIsModel(page, 'from a file');
+  // Back to tm4: raysweep, left in the middle of a sweep, draws no more.
+  await page.evaluate(() => { location.hash = '#tm4'; });
+  await waitUntil(page, 'tm4 started again from a file', () => tally.state.program === 'tm4');
+  await settled(page, 0);
+  await page.evaluate(() => new Promise(resolve => setTimeout(resolve, 300)));
+  assert.equal(await page.evaluate(() => tally.state.linesShown), 0, 'the raysweep left behind still draws');
+  await step(page, 'the title after raysweep', []);
   const folder = pathToFileURL(webDirectory).href + '/';
   assert.deepEqual(requestsElsewhere(requests, folder), [], 'requests outside the page\'s folder');
   assert.deepEqual(errors, [], 'errors on the page');

@@ -68,8 +68,6 @@ inline constexpr std::string_view CUP_row_2 = "\x1b[2H";
 inline constexpr std::string_view DA1_request = "\x1b[c";
 // XTWINOPS 14: the text area's size in pixels (answer CSI 4 ; height ; width t).
 inline constexpr std::string_view XTWINOPS_report_pixels = "\x1b[14t";
-// XTSMGRAPHICS: the largest sixel image (answer CSI ? 2 ; 0 ; width ; height S).
-inline constexpr std::string_view XTSMGRAPHICS_sixel_geometry = "\x1b[?2;1S";
 
 // APC, DCS and ST: the frames of strings (the graphics protocols' own
 // sequences live with their encoders in display/).

@@ -132,7 +132,7 @@ int column_of(int position) { return position % screen_columns + 1; }
 
 LineEditor::LineEditor(Console& console) : console_(console), screen_(console.screen()) {}
 
-Text LineEditor::run(std::source_location where) {
+Text LineEditor::run(SourceLocation where) {
   // The cursor is the editor's only while it runs; whatever ends the run
   // gives it back as it was.
   struct CursorRestore {
@@ -182,7 +182,7 @@ Text LineEditor::take_waiting_key() {
   return key ? std::move(*key) : Text();
 }
 
-Text LineEditor::next_key(const std::source_location& where) {
+Text LineEditor::next_key(const SourceLocation& where) {
   screen_.set_cursor_shape(insert_mode_ ? CursorShape::half_block : CursorShape::underline);
   screen_.set_cursor_visible(true);
   std::optional<Text> key = console_.wait_key();
@@ -403,7 +403,7 @@ std::optional<Text> single_item(std::string_view line) {
   return Text(item);
 }
 
-Text read_entry_line(Console& console, std::string_view prompt, std::source_location where) {
+Text read_entry_line(Console& console, std::string_view prompt, SourceLocation where) {
   TextScreen& screen = console.screen();
   for (;;) {
     screen.write_text(prompt);

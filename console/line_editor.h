@@ -4,9 +4,9 @@
 #pragma once
 
 #include <optional>
-#include <source_location>
 #include <string_view>
 
+#include "base/source_location.h"
 #include "console/console.h"
 
 namespace tally {
@@ -29,7 +29,7 @@ class LineEditor {
   // Edits until Enter and returns the whole line. Ctrl+C ends the program
   // through break_stop; the end of piped input is error 62. A run cut short
   // by any other exception leaves the editor as it was and may be resumed.
-  Text run(std::source_location where = std::source_location::current());
+  Text run(SourceLocation where = SourceLocation::current());
 
   const Text& text() const { return text_; }
   int cursor_index() const { return cursor_index_; }
@@ -43,7 +43,7 @@ class LineEditor {
 
   void start();
   // Waits for the next key with the cursor shown.
-  Text next_key(const std::source_location& where);
+  Text next_key(const SourceLocation& where);
   Text take_waiting_key();
   Outcome carry_out(const Text& key);
 
@@ -94,6 +94,6 @@ std::optional<Text> single_item(std::string_view line);
 // rule gets "Redo from start" and a new prompt. Ctrl+C ends the program
 // through break_stop; the end of piped input is error 62.
 Text read_entry_line(Console& console, std::string_view prompt,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 
 }  // namespace tally

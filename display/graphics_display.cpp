@@ -5,7 +5,7 @@
 namespace tally {
 
 void open_graphics_screen(GraphicsScreen& screen, GraphicsDisplay& display,
-                          std::source_location where) {
+                          SourceLocation where) {
   if (!display.open()) error_stop(illegal_function_call, where);
   screen.open();
 }

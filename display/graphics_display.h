@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
+#include "base/source_location.h"
 #include "display/graphics_screen.h"
 
 namespace tally {
@@ -39,6 +39,6 @@ class GraphicsDisplay {
 // "Illegal function call" when the display cannot show it; then no pixel
 // is drawn and the text screen stays as it was.
 void open_graphics_screen(GraphicsScreen& screen, GraphicsDisplay& display,
-                          std::source_location where = std::source_location::current());
+                          SourceLocation where = SourceLocation::current());
 
 }  // namespace tally

@@ -77,7 +77,7 @@ void GraphicsScreen::open() {
 }
 
 void GraphicsScreen::draw_line(float x1, float y1, float x2, float y2, std::int16_t colour,
-                               std::source_location where) {
+                               SourceLocation where) {
   if (!open_) error_stop(illegal_function_call, where);
   for (const float coordinate : {x1, y1, x2, y2})
     if (!std::isfinite(coordinate)) error_stop(illegal_function_call, where);

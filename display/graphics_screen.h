@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 
+#include "base/source_location.h"
 #include "console/pc_colours.h"
 
 namespace tally {
@@ -32,7 +32,7 @@ class GraphicsScreen {
   // "Illegal function call" while the screen is not open, and for a
   // coordinate that is not a number or infinite (it has no pixel to round to).
   void draw_line(float x1, float y1, float x2, float y2, std::int16_t colour,
-                 std::source_location where = std::source_location::current());
+                 SourceLocation where = SourceLocation::current());
 
   int pixel(int x, int y) const { return pixels_[index(x, y)]; }
   const Pixels& pixels() const { return pixels_; }

@@ -28,6 +28,7 @@ Exit status:
   0    an orderly end (the space bar, the window closed, the end of piped keys)
   1    --help or --version could not be written out
   2    a bad option or argument
+  3    the terminal to draw in cannot place the cursor (TERM=dumb)
   5    Illegal function call: no screen to draw on
   7    Out of memory
 

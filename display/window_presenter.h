@@ -7,49 +7,27 @@
 // frame, sleeping in between; and it hands the window's keys to the console.
 // Closing the window, or losing the X server, ends the program in order.
 //
-// With the tone (console/tone.cpp), the only parts of the programs that
-// know SDL; both keep it quiet through console/sdl_quiet.h. The only part
-// that knows Xlib, for the X server's loss.
+// Its parts beside it: the keys (window_keys.h), the software scaler
+// (window_scaler.h), the X server's loss (x_server_watch.h) and the
+// benchmark's whole-frame renderer (whole_frame_renderer.h). SDL stays in
+// their sources, as it does in the tone's; nothing above display/ sees it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
-#include "base/text.h"
 #include "console/console.h"
 #include "display/graphics_display.h"
 #include "display/picture_area.h"
 #include "display/sweep_pace.h"
+#include "display/whole_frame_renderer.h"
+#include "display/window_keys.h"
+#include "display/x_server_watch.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 struct SDL_Rect;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace tally {
-
-// The key text of a key pressed in the window (SDL key code and modifier
-// state), or nothing for a key that has no key text of its own (Shift
-// alone, for example).
-std::optional<Text> window_key_text(std::int32_t key_code, std::uint16_t modifiers);
-
-// Turns the window's key presses and typed text into key texts for the
-// console, one key per press. Characters such as punctuation or Shift with
-// a digit are known only from the text the press types, which follows the
-// press; a press already taken as a character key does not count again
-// through its text.
-class WindowKeyReader {
- public:
-  void key_pressed(std::int32_t key_code, std::uint16_t modifiers, Console& console);
-  void text_typed(std::string_view utf8, Console& console);
-
- private:
-  bool text_already_taken_ = false;
-};
-
 
 // The pixels of the screen that the line can have changed: its row or
 // column across the whole screen (either neighbour of a position between
@@ -64,15 +42,6 @@ struct WindowSize {
   friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 WindowSize window_size_for(int room_width, int room_height);
-
-
-// Draws the pixels of the screen area into a window surface of 32-, 24-,
-// 16- or 8-bit pixels (the picture scaled nearest-neighbour into its place,
-// each window pixel taking the screen pixel under its centre) and returns
-// the window area that now shows it. With the whole screen as the area, the
-// letterbox bars are painted black too and the area is the whole window.
-PixelArea draw_picture(const GraphicsScreen& screen, const PixelArea& screen_area,
-                       SDL_Surface& window_surface);
 
 class WindowPresenter : public GraphicsDisplay {
  public:
@@ -89,9 +58,8 @@ class WindowPresenter : public GraphicsDisplay {
   // more than once, and when the window never opened.
   void close();
 
-  // The benchmark's comparison, before open: every frame converts the whole
-  // screen into a texture and scales it into the whole window with SDL's
-  // software renderer, as the presenter did before it kept to what changed.
+  // The benchmark's comparison (whole_frame_renderer.h), before open: every
+  // frame presented whole.
   void present_whole_frames(bool whole) { whole_frames_ = whole; }
 
   std::uint64_t frames_presented() const { return frames_presented_; }
@@ -104,21 +72,17 @@ class WindowPresenter : public GraphicsDisplay {
 
   void open_window();
   void fit_window_to_room(const SDL_Rect& room);
-  void watch_display();
   void take_events();
   void present(const GraphicsScreen& screen);
-  void open_whole_frame_renderer();
-  void present_whole_frame(const GraphicsScreen& screen);
   void end_if_display_lost();
 
   Console& console_;
   WindowKeyReader keys_;
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
-  bool watching_display_ = false;  // our X error handlers are in place
+  XServerWatch x_server_;
   bool whole_frames_ = false;
-  SDL_Renderer* renderer_ = nullptr;  // the whole-frame comparison's
-  SDL_Texture* texture_ = nullptr;
+  WholeFrameRenderer whole_frame_renderer_;
 
   SweepPace pace_;
   Clock::time_point opened_at_{};

@@ -1,6 +1,5 @@
 // The Algebra screen: absolute value, nearest and lower whole number,
 // natural logarithm and exponential of the working number.
-#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -20,7 +19,8 @@ constexpr float rounded_upper_bound = 32767.0f;
 
 // Below this bound e^x stays under 2^127 and always fits a single.
 constexpr float exponential_bound = 88.02969f;
-static_assert(std::bit_cast<std::uint32_t>(exponential_bound) == 0x42B00F34u);
+// The builtin, as the WebAssembly toolchain's library has no std::bit_cast.
+static_assert(__builtin_bit_cast(std::uint32_t, exponential_bound) == 0x42B00F34u);
 
 constexpr int value_column = 10;
 

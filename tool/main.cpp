@@ -2,6 +2,7 @@
 #include "base/command_line.h"
 #include "console/program_end.h"
 #include "console/terminal_device.h"
+#include "console/terminal_fitness.h"
 #include "tool/tm4_options.h"
 #include "tool/tool.h"
 
@@ -9,6 +10,9 @@ int main(int argc, char* argv[]) {
   const tally::CommandLine command =
       tally::parse_command_line(tally::tm4_options, argc, argv);
   if (!command.start) return tally::answer_command_line(command);
+  tally::hint_when_no_terminal(tally::tm4_options.name);
+  if (tally::refuse_terminal_without_cursor_addressing(tally::tm4_options.name))
+    return tally::unfit_terminal_status;
   tally::TerminalDevice terminal;
   tally::Console console(terminal, "TM4     ");
   tally::Tool tool(console);

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
+#include "base/source_location.h"
 #include "console/console.h"
 
 namespace tally {
@@ -17,6 +17,6 @@ void write_integer_line(TextScreen& screen, std::int16_t n);
 
 // parse_number of read_entry_line: the prompt, one line, its one item.
 double read_number_entry(Console& console, std::string_view prompt,
-                         std::source_location where = std::source_location::current());
+                         SourceLocation where = SourceLocation::current());
 
 }  // namespace tally

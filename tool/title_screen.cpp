@@ -1,5 +1,4 @@
 // Start-up, the animated title screen and the permanent work-area layout.
-#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -23,7 +22,8 @@ constexpr int double_horizontal = 205;    // ═
 // The Trig screen's degree lines use this value, one unit in the last place
 // above the single nearest pi, as the tool has always shown it.
 constexpr float tool_pi_value = 3.141593f;
-static_assert(std::bit_cast<std::uint32_t>(tool_pi_value) == 0x40490FDCu);
+// The builtin, as the WebAssembly toolchain's library has no std::bit_cast.
+static_assert(__builtin_bit_cast(std::uint32_t, tool_pi_value) == 0x40490FDCu);
 
 constexpr float frame_start_column = 40.0f;
 

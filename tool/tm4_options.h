@@ -44,6 +44,7 @@ Exit status:
   0    an orderly end (Quit, or the end of piped input)
   1    --help or --version could not be written out
   2    a bad option or argument
+  3    the terminal cannot place the cursor (TERM=dumb)
   5    Illegal function call (a value outside a function's domain)
   6    Overflow (a number too large for single precision)
   7    Out of memory

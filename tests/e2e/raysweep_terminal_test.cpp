@@ -17,16 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int pc_colour_of_cell_colour(int terminal_colour) {
-  if (terminal_colour >= 1000) {
-    const int rgb = terminal_colour - 1000;
-    return pc_colour_number({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
-  }
-  for (int n = 0; n < 16; ++n)
-    if (ansi_for_pc[n] == terminal_colour) return n;
-  return -1;
-}
-
 // Where the picture goes: the largest 4:3 rectangle of the canvas (in
 // units of real_width x real_height pixels), centred.
 struct Fit {
@@ -114,16 +104,7 @@ Sweeping read_sweep(const Look& look, const Fit& picture) {
 }
 
 Look cells_look(const PtyTerminal& terminal, int rows, int columns) {
-  Look look{columns, 2 * rows, std::vector<int>(static_cast<std::size_t>(columns * 2 * rows), -1)};
-  for (int row = 1; row <= rows; ++row)
-    for (int column = 1; column <= columns; ++column) {
-      const ScreenCell cell = terminal.cell(row, column);
-      const int background = pc_colour_of_cell_colour(cell.background);
-      const int top = cell.text == "\xE2\x96\x80" ? pc_colour_of_cell_colour(cell.foreground) : background;
-      look.colours[static_cast<std::size_t>((2 * row - 2) * columns + column - 1)] = top;
-      look.colours[static_cast<std::size_t>((2 * row - 1) * columns + column - 1)] = background;
-    }
-  return look;
+  return {columns, 2 * rows, half_block_pixels(terminal.screen())};
 }
 
 // Holds the program still while the terminal catches up, so that a look
@@ -248,9 +229,9 @@ TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
       fed = terminal.output().size();
       const std::vector<Pixel> pixels = shown.picture();
       Look look{shown.width(), canvas_height, {}};
-      // Exact for kitty, within the whole percents of sixel.
       for (int y = 0; y < canvas_height; ++y)
         for (int x = 0; x < shown.width(); ++x)
+          // Exact for kitty, within the whole percents of sixel.
           look.colours.push_back(pc_colour_number(pixels[static_cast<std::size_t>(y * shown.width() + x)],
                                                   kitty ? 0 : sixel_colour_tolerance));
       return look;

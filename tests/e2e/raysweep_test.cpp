@@ -32,6 +32,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 
 namespace tally::e2e {
@@ -280,6 +281,122 @@ TEST(Raysweep, OpensAtTheLargestFourByThreeSizeTheScreenHolds) {
     EXPECT_EQ(raysweep.wait_exit(3s), 0) << c.screen;
     EXPECT_EQ(raysweep.standard_error(), "") << c.screen;
   }
+}
+
+// An image's pixels as 0xAARRGGBB, rows from the top.
+struct Icon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// Reads an 8-bit RGBA PNG (the icon files' own form), undoing each row's
+// filter as the PNG format defines them.
+std::optional<Icon> read_rgba_png(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[4096];
+  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + count);
+  std::fclose(file);
+  const auto number = [&](std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+  };
+  Icon icon;
+  std::vector<unsigned char> compressed;
+  for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    const std::uint32_t length = number(at);
+    const std::string type(bytes.begin() + static_cast<long>(at) + 4, bytes.begin() + static_cast<long>(at) + 8);
+    if (at + 12 + length > bytes.size()) return std::nullopt;
+    const auto data = bytes.begin() + static_cast<long>(at) + 8;
+    if (type == "IHDR") {
+      icon.width = static_cast<int>(number(at + 8));
+      icon.height = static_cast<int>(number(at + 12));
+      if (data[8] != 8 || data[9] != 6) return std::nullopt;  // 8 bits, RGBA
+    } else if (type == "IDAT") {
+      compressed.insert(compressed.end(), data, data + length);
+    }
+    at += 12 + length;
+  }
+  const std::size_t stride = static_cast<std::size_t>(icon.width) * 4;
+  std::vector<unsigned char> raw((stride + 1) * static_cast<std::size_t>(icon.height));
+  uLongf raw_length = raw.size();
+  if (::uncompress(raw.data(), &raw_length, compressed.data(), compressed.size()) != Z_OK ||
+      raw_length != raw.size())
+    return std::nullopt;
+  std::vector<unsigned char> rows(stride * static_cast<std::size_t>(icon.height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(icon.height); ++y) {
+    const unsigned char filter = raw[y * (stride + 1)];
+    for (std::size_t x = 0; x < stride; ++x) {
+      const int left = x >= 4 ? rows[y * stride + x - 4] : 0;
+      const int up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const int corner = x >= 4 && y > 0 ? rows[(y - 1) * stride + x - 4] : 0;
+      int predicted = 0;
+      switch (filter) {
+        case 1: predicted = left; break;
+        case 2: predicted = up; break;
+        case 3: predicted = (left + up) / 2; break;
+        case 4: {
+          const int estimate = left + up - corner;
+          const int to_left = std::abs(estimate - left), to_up = std::abs(estimate - up),
+                    to_corner = std::abs(estimate - corner);
+          predicted = to_left <= to_up && to_left <= to_corner ? left : to_up <= to_corner ? up : corner;
+          break;
+        }
+        default: break;
+      }
+      rows[y * stride + x] = static_cast<unsigned char>(raw[y * (stride + 1) + 1 + x] + predicted);
+    }
+  }
+  for (std::size_t at = 0; at < rows.size(); at += 4)
+    icon.pixels.push_back(std::uint32_t{rows[at + 3]} << 24 | std::uint32_t{rows[at]} << 16 |
+                          std::uint32_t{rows[at + 1]} << 8 | rows[at + 2]);
+  return icon;
+}
+
+// The icon a window shows its window manager (_NET_WM_ICON: width, height,
+// then 0xAARRGGBB pixels), as xprop reads it.
+std::optional<Icon> window_icon(const std::string& display) {
+  const auto property = run_x_client(
+      {"/usr/bin/xprop", "-name", "raysweep", "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+      display);
+  if (!property) return std::nullopt;
+  const std::size_t equals = property->find('=');
+  if (equals == std::string::npos) return std::nullopt;
+  std::vector<std::uint32_t> numbers;
+  const char* text = property->c_str() + equals + 1;
+  char* end = nullptr;
+  for (unsigned long value; (value = std::strtoul(text, &end, 10)), end != text; text = end) {
+    numbers.push_back(static_cast<std::uint32_t>(value));
+    while (*end == ',' || *end == ' ') ++end;
+  }
+  if (numbers.size() < 2) return std::nullopt;
+  Icon icon{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]), {}};
+  icon.pixels.assign(numbers.begin() + 2, numbers.end());
+  return icon;
+}
+
+// The window shows the same picture as the menu entry's icon files, so that
+// the task bar and the window switcher show raysweep's icon too.
+TEST(Raysweep, TheWindowShowsTheIconOfItsMenuEntry) {
+  if (::access(xvfb_path().c_str(), X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+  const auto file_icon = read_rgba_png(RAYSWEEP_ICON_64_PATH);
+  ASSERT_TRUE(file_icon.has_value()) << RAYSWEEP_ICON_64_PATH << " cannot be read";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(wait_for_window(server.display(), raysweep, [](const Picture&) { return true; }))
+      << "no window named raysweep";
+  const auto shown = window_icon(server.display());
+  ASSERT_TRUE(shown.has_value()) << "the window has no icon";
+  EXPECT_EQ(shown->width, 64);
+  EXPECT_EQ(shown->height, 64);
+  ASSERT_EQ(shown->pixels.size(), file_icon->pixels.size());
+  EXPECT_TRUE(shown->pixels == file_icon->pixels) << "the window's icon differs from the icon file";
+  raysweep.send(" ");
+  EXPECT_EQ(raysweep.wait_exit(3s), 0);
 }
 
 // With a window manager the window and its frame fit the screen together:

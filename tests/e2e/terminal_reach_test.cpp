@@ -3,9 +3,11 @@
 // alone, the cursor's shape given back, and the runs without a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +139,120 @@ TEST(TerminalReach, Tm4InsideGnuScreenShowsNoDefaultBackground) {
   EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the Roots screen";
   terminal.type("qy");
   EXPECT_EQ(terminal.wait_exit(10000ms), 0);
+}
+
+// DECSCUSR, CSI Ps SP q: the cursor's shape set.
+bool sets_cursor_shape(const std::string& output) {
+  static const std::regex decscusr("\x1b\\[[0-9]* q");
+  return std::regex_search(output, decscusr);
+}
+
+// raysweep never changes the cursor's shape, so it sends no shape at all: a
+// reset to the terminal's default would undo the user's own (urxvt's
+// blinking cursor made steady).
+TEST(TerminalReach, RaysweepSendsNoCursorShape) {
+  PtyTerminal terminal;
+  terminal.keep_output();
+  SpawnOptions options;
+  options.arguments = {"--terminal"};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  ASSERT_TRUE(terminal.wait_until([&] { return terminal.bytes_received() > 2000; }));
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  EXPECT_FALSE(sets_cursor_shape(terminal.output()));
+}
+
+// tm4 whose cursor never showed (the title, then Quit) sends no shape
+// either; one that showed its line editor's cursor gives the terminal's
+// default back at the end, the terminal having told nothing of its own.
+TEST(TerminalReach, Tm4GivesTheShapeBackOnlyWhereItChangedIt) {
+  for (const bool entry : {false, true}) {
+    SCOPED_TRACE(entry ? "with an entry" : "without an entry");
+    PtyTerminal terminal;
+    terminal.keep_output();
+    terminal.spawn(TM4_PATH);
+    ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+    if (entry) {
+      terminal.type("i");
+      ASSERT_TRUE(terminal.wait_for_text(23, 30, "New Digit:  "));
+      terminal.type("8\r");
+      ASSERT_TRUE(terminal.wait_for_text(23, 30, " 8 "));
+    }
+    terminal.type("qy");
+    EXPECT_EQ(terminal.wait_exit(), 0);
+    const std::string& output = terminal.output();
+    EXPECT_EQ(sets_cursor_shape(output), entry);
+    if (entry) {
+      const std::size_t last_shape = output.rfind(" q");
+      ASSERT_NE(last_shape, std::string::npos);
+      EXPECT_EQ(output.substr(last_shape - 3, 5), "\x1b[0 q") << "the default last";
+    }
+  }
+}
+
+// ssh host tm4: no terminal anywhere (standard input and output pipes, no
+// controlling terminal) and SSH_CONNECTION or SSH_CLIENT set. Each program
+// says so in one line naming ssh -t, and otherwise runs as it does without a
+// terminal: tm4 takes its piped keys, raysweep stops with its line and 5.
+TEST(TerminalReach, OverSshWithoutATerminalTheProgramsSaySo) {
+  const std::vector<std::string> ssh = {"SSH_CONNECTION=192.0.2.1 51000 192.0.2.2 22"};
+  const std::vector<std::string> old_ssh = {"SSH_CLIENT=192.0.2.1 51000 22"};
+  for (const auto& environment : {ssh, old_ssh}) {
+    SCOPED_TRACE(environment.front());
+    const HeadlessRun tm4 = run_headless(TM4_PATH, " i8\rrqy", 10000ms, environment);
+    EXPECT_EQ(tm4.exit_status, 0);
+    EXPECT_NE(tm4.standard_error.find("no terminal"), std::string::npos) << tm4.standard_error;
+    EXPECT_NE(tm4.standard_error.find("ssh -t"), std::string::npos) << tm4.standard_error;
+    EXPECT_EQ(std::count(tm4.standard_error.begin(), tm4.standard_error.end(), '\n'), 1)
+        << "one line: " << tm4.standard_error;
+
+    const HeadlessRun raysweep = run_headless(RAYSWEEP_PATH, "", 10000ms, environment);
+    EXPECT_EQ(raysweep.exit_status, 5);
+    EXPECT_NE(raysweep.standard_output.find("Illegal function call"), std::string::npos);
+    EXPECT_NE(raysweep.standard_error.find("ssh -t"), std::string::npos) << raysweep.standard_error;
+    EXPECT_EQ(std::count(raysweep.standard_error.begin(), raysweep.standard_error.end(), '\n'), 1)
+        << "one line: " << raysweep.standard_error;
+  }
+}
+
+// The same runs outside ssh write nothing to standard error.
+TEST(TerminalReach, PipedRunsOutsideSshWriteNoErrors) {
+  const HeadlessRun tm4 = run_headless(TM4_PATH, " i8\rrqy");
+  EXPECT_EQ(tm4.exit_status, 0);
+  EXPECT_EQ(tm4.standard_error, "");
+  const HeadlessRun raysweep = run_headless(RAYSWEEP_PATH, "");
+  EXPECT_EQ(raysweep.exit_status, 5);
+  EXPECT_EQ(raysweep.standard_error, "");
+}
+
+// A terminal that cannot place the cursor (TERM=dumb, an editor's shell
+// buffer) gets one line saying so, no escape sequence, and status 3.
+TEST(TerminalReach, ATerminalWithoutCursorAddressingIsRefused) {
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+  } runs[] = {{TM4_PATH, {}}, {RAYSWEEP_PATH, {"--terminal"}}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.program);
+    PtyTerminal terminal;
+    terminal.keep_output();
+    SpawnOptions options;
+    options.arguments = run.arguments;
+    options.extra_environment = {"TERM=dumb"};
+    terminal.spawn(run.program, options);
+    EXPECT_EQ(terminal.wait_exit(), 3);
+    terminal.pump(100ms);
+    const std::string& output = terminal.output();
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    EXPECT_NE(output.find("cannot place the cursor"), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  }
+  // Keys from a pipe and no terminal at all: tm4 runs as it always has.
+  const HeadlessRun piped = run_headless(TM4_PATH, " i8\rrqy", 10000ms, {"TERM=dumb"});
+  EXPECT_EQ(piped.exit_status, 0);
+  EXPECT_EQ(piped.standard_error, "");
 }
 
 }  // namespace

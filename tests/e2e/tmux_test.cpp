@@ -152,6 +152,17 @@ class Tmux {
     return shown;
   }
 
+  // A value of the pane's, by a tmux format ("#{history_size}").
+  std::string pane_format(const std::string& format) {
+    std::string value = output("display-message -p -t tm4 '" + format + "'");
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  // The window made a new size, as a client of that size would make it.
+  void resize(int columns, int rows) {
+    run("resize-window -t tm4 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+
   bool wait_until(const std::function<bool(const TmuxScreen&)>& condition,
                   std::chrono::milliseconds limit = 10000ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -321,6 +332,43 @@ TEST_F(Tm4InTmux, AWholeSession) {
   EXPECT_TRUE(shown.line_wrap);
   EXPECT_EQ(shown.cursor_row, 24);
   EXPECT_EQ(shown.cursor_column, 1);
+}
+
+// tmux moves the whole screen into the pane's history on ED 2 (and on ED 0
+// from the top-left cell): after the first paint, no repaint of a whole
+// session may, a resize's included.
+TEST_F(Tm4InTmux, TheHistoryDoesNotGrowAfterTheFirstPaint) {
+  expect_shown(23, 28, "Press SpaceBar to begin.");
+  const std::string history = tmux.pane_format("#{history_size}");
+  tmux.send_bytes(" ");
+  expect_shown(3, 61, " [*]      ");
+  tmux.send_bytes("i");
+  expect_shown(23, 30, "New Digit:  ");
+  tmux.send_bytes("8\r");
+  expect_shown(23, 30, " 8 ");
+  const struct {
+    std::string key;
+    int row, column;
+    std::string text;
+  } screens[] = {
+      {"r", 14, 10, " 8 ^ 5:   32768 "},         {"a", 7, 5, "Algebra"},
+      {"b", 9, 10, "Octal:  10"},                {"t", 7, 5, "Trig."},
+      {"r", 9, 10, "Exact:   2.828427 "},        {"q", 23, 30, " End Program (Y/N)?"},
+      {"n", 23, 30, " 8  "},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE("after " + screen.key);
+    tmux.send_bytes(screen.key);
+    expect_shown(screen.row, screen.column, screen.text);
+  }
+  // A larger window: a full repaint. (A smaller one would have tmux itself
+  // push the rows below the new bottom into the history.)
+  tmux.resize(100, 30);
+  expect_shown(9, 10, "Exact:   2.828427 ");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(tmux.pane_format("#{history_size}"), history);
+  tmux.send_bytes("qy");
+  EXPECT_EQ(tmux.wait_exit(), 0);
 }
 
 }  // namespace

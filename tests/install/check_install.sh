@@ -52,8 +52,8 @@ grep -qx 'Terminal=false' "$desktop" || fail "the desktop entry does not say Ter
 grep -qx 'Exec=raysweep' "$desktop" || fail "the desktop entry does not start raysweep"
 grep -qx 'Icon=raysweep' "$desktop" || fail "the desktop entry does not name the icon"
 
-# Each icon is a PNG of its directory's size: the signature, then the
-# IHDR chunk with width and height as big-endian numbers.
+# Each icon is a PNG of its directory's size (the signature, then the
+# IHDR chunk with width and height as big-endian numbers), compressed.
 for size in 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/raysweep.png"
   [ -f "$icon" ] || continue
@@ -63,6 +63,8 @@ for size in 48 64 128 256; do
   height=$(od -An -tu4 --endian=big -j20 -N4 "$icon" | tr -d ' ')
   [ "$width" = "$size" ] && [ "$height" = "$size" ] ||
     fail "$icon is ${width}x${height}, not ${size}x${size}"
+  bytes=$(stat -c %s "$icon")
+  [ "$bytes" -le 16384 ] || fail "$icon is $bytes bytes, over 16 KB: not compressed"
 done
 
 [ $failed -eq 0 ] && echo "install check: the layout, man pages, desktop entry and icons are right"

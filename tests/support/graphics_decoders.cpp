@@ -67,6 +67,36 @@ Pixel ansi_colour(int index) {
 
 }  // namespace
 
+std::vector<int> half_block_pixels(const VtermScreen& screen) {
+  auto pc_colour = [](int terminal_colour) {
+    if (terminal_colour >= 1000) {
+      const int rgb = terminal_colour - 1000;
+      return pc_colour_number({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
+    }
+    for (int n = 0; n < 16; ++n)
+      if (ansi_for_pc[n] == terminal_colour) return n;
+    return -1;
+  };
+  const int columns = screen.columns();
+  std::vector<int> pixels(static_cast<std::size_t>(columns) * 2 * static_cast<std::size_t>(screen.rows()));
+  for (int row = 1; row <= screen.rows(); ++row)
+    for (int column = 1; column <= columns; ++column) {
+      const ScreenCell cell = screen.cell(row, column);
+      const int background = pc_colour(cell.background);
+      const int top = cell.text == "\xE2\x96\x80" ? pc_colour(cell.foreground) : background;
+      pixels[static_cast<std::size_t>((2 * row - 2) * columns + column - 1)] = top;
+      pixels[static_cast<std::size_t>((2 * row - 1) * columns + column - 1)] = background;
+    }
+  return pixels;
+}
+
+std::size_t PictureTerminal::kitty_layers() const {
+  std::vector<int> layers;
+  for (const KittyImage& image : kitty_)
+    if (std::find(layers.begin(), layers.end(), image.z_index) == layers.end()) layers.push_back(image.z_index);
+  return layers.size();
+}
+
 std::string answer_queries_as(bool kitty, std::string_view output) {
   std::string reply;
   // kitty answers its graphics query; both answer DA1, a sixel terminal with a 4.
@@ -205,8 +235,14 @@ void PictureTerminal::kitty(std::string_view body) {
   kitty_data_.clear();
   if (action == 'd') {
     const char what = static_cast<char>(kitty_keys_['d']);
+    auto erase_if = [&](auto condition) {
+      kitty_.erase(std::remove_if(kitty_.begin(), kitty_.end(), condition), kitty_.end());
+    };
     if (what == 'A' || what == 'a') kitty_.clear();
-    else if (what == 'I' || what == 'i') kitty_.erase(static_cast<std::uint32_t>(kitty_keys_['i']));
+    else if (what == 'I' || what == 'i')
+      erase_if([&](const KittyImage& image) { return image.id == static_cast<std::uint32_t>(kitty_keys_['i']); });
+    else if (what == 'Z' || what == 'z')
+      erase_if([&](const KittyImage& image) { return image.z_index == kitty_keys_['z']; });
     else ++unknown_strings_;
     return;
   }
@@ -216,10 +252,14 @@ void PictureTerminal::kitty(std::string_view body) {
     return;
   }
   KittyImage image;
+  image.id = static_cast<std::uint32_t>(kitty_keys_.count('i') ? kitty_keys_['i'] : 0);
   image.width = static_cast<int>(kitty_keys_['s']);
   image.height = static_cast<int>(kitty_keys_['v']);
-  image.column = column_;
-  image.row = row_;
+  const long x_offset = kitty_keys_.count('X') ? kitty_keys_['X'] : 0;
+  const long y_offset = kitty_keys_.count('Y') ? kitty_keys_['Y'] : 0;
+  if (x_offset >= cell_width_ || y_offset >= cell_height_) ++misplaced_images_;
+  image.x = column_ * cell_width_ + static_cast<int>(x_offset);
+  image.y = row_ * cell_height_ + static_cast<int>(y_offset);
   image.z_index = static_cast<int>(kitty_keys_['z']);
   image.order = kitty_order_++;
   std::string raw = from_base64(data);
@@ -241,7 +281,12 @@ void PictureTerminal::kitty(std::string_view body) {
   for (std::size_t at = 0; at < raw.size(); at += 3)
     image.pixels.push_back({static_cast<unsigned char>(raw[at]), static_cast<unsigned char>(raw[at + 1]),
                             static_cast<unsigned char>(raw[at + 2])});
-  kitty_[static_cast<std::uint32_t>(kitty_keys_['i'])] = std::move(image);
+  // An id names one image: a new one of the same id replaces it.
+  if (image.id != 0)
+    kitty_.erase(std::remove_if(kitty_.begin(), kitty_.end(),
+                                [&](const KittyImage& old) { return old.id == image.id; }),
+                 kitty_.end());
+  kitty_.push_back(std::move(image));
 }
 
 void PictureTerminal::feed(std::string_view bytes) {
@@ -282,14 +327,14 @@ void PictureTerminal::feed(std::string_view bytes) {
 std::vector<Pixel> PictureTerminal::picture() const {
   std::vector<Pixel> out = erased_;
   std::vector<const KittyImage*> stack;
-  for (const auto& [id, image] : kitty_) stack.push_back(&image);
+  for (const KittyImage& image : kitty_) stack.push_back(&image);
   std::sort(stack.begin(), stack.end(), [](const KittyImage* a, const KittyImage* b) {
     return a->z_index != b->z_index ? a->z_index < b->z_index : a->order < b->order;
   });
   for (const KittyImage* image : stack)
     for (int y = 0; y < image->height; ++y)
       for (int x = 0; x < image->width; ++x) {
-        const int cx = image->column * cell_width_ + x, cy = image->row * cell_height_ + y;
+        const int cx = image->x + x, cy = image->y + y;
         if (cx >= width() || cy >= height()) continue;
         out[static_cast<std::size_t>(cy * width() + cx)] = image->pixels[static_cast<std::size_t>(y * image->width + x)];
       }

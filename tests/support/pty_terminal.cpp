@@ -352,12 +352,17 @@ HeadlessRun run_headless(const std::string& program, const std::string& stdin_by
                          const std::vector<std::string>& extra_environment) {
   int in_pipe[2];
   int out_pipe[2];
-  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0)
+  int error_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      ::pipe2(error_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
     throw std::runtime_error("pipe");
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
-    if (variable.rfind("DISPLAY=", 0) == 0) continue;
+    // Not over ssh unless the test says so (the programs speak up there).
+    if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("SSH_CONNECTION=", 0) == 0 ||
+        variable.rfind("SSH_CLIENT=", 0) == 0)
+      continue;
     environment.push_back(variable);
   }
   for (const std::string& extra : extra_environment) environment.push_back(extra);
@@ -371,14 +376,15 @@ HeadlessRun run_headless(const std::string& program, const std::string& stdin_by
     ::setsid();  // no controlling terminal: /dev/tty cannot be opened
     ::dup2(in_pipe[0], STDIN_FILENO);
     ::dup2(out_pipe[1], STDOUT_FILENO);
-    const int null_fd = ::open("/dev/null", O_WRONLY);
-    ::dup2(null_fd, STDERR_FILENO);
+    ::dup2(error_pipe[1], STDERR_FILENO);
+    ::fcntl(STDERR_FILENO, F_SETFL, 0);  // blocking again for the program
     char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
     ::execve(program.c_str(), arguments, environment_pointers.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
+  ::close(error_pipe[1]);
   write_all(in_pipe[1], stdin_bytes.data(), stdin_bytes.size());
   ::close(in_pipe[1]);
 
@@ -386,7 +392,13 @@ HeadlessRun run_headless(const std::string& program, const std::string& stdin_by
   const auto deadline = std::chrono::steady_clock::now() + limit;
   char buffer[4096];
   pollfd watched{out_pipe[0], POLLIN, 0};
+  auto read_errors = [&] {
+    ssize_t count = 0;
+    while ((count = ::read(error_pipe[0], buffer, sizeof buffer)) > 0)
+      run.standard_error.append(buffer, static_cast<std::size_t>(count));
+  };
   for (;;) {
+    read_errors();
     if (::poll(&watched, 1, 20) > 0) {
       const ssize_t count = ::read(out_pipe[0], buffer, sizeof buffer);
       if (count > 0) {
@@ -407,7 +419,9 @@ HeadlessRun run_headless(const std::string& program, const std::string& stdin_by
       break;
     }
   }
+  read_errors();
   ::close(out_pipe[0]);
+  ::close(error_pipe[0]);
   return run;
 }
 

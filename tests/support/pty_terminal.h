@@ -85,6 +85,7 @@ class PtyTerminal {
   bool cursor_visible() const { return screen_.cursor_visible(); }
   int cursor_shape() const { return screen_.cursor_shape(); }
   int bells() const { return screen_.bells(); }
+  const VtermScreen& screen() const { return screen_; }
 
   // Waits for the program to end; its exit status, or nothing on time-out.
   std::optional<int> wait_exit(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
@@ -139,10 +140,13 @@ class PtyTerminal {
 bool same_settings(const termios& a, const termios& b);
 
 // Runs a program with no terminal at all (a new session, no controlling
-// terminal), standard input from the bytes, standard output captured.
+// terminal), standard input from the bytes, standard output and standard
+// error captured. Not over ssh: SSH_CONNECTION and SSH_CLIENT only where
+// the extra environment names them.
 struct HeadlessRun {
   std::optional<int> exit_status;  // nothing: it did not end in time (killed)
   std::string standard_output;
+  std::string standard_error;
 };
 HeadlessRun run_headless(const std::string& program, const std::string& stdin_bytes,
                          std::chrono::milliseconds limit = std::chrono::milliseconds(10000),

@@ -1,207 +1,274 @@
-// raysweep's picture in a terminal: the 4:3 fit, the nearest-neighbour
-// scaling, and the three ways of drawing it, each read back by a decoder
-// of the tests' own.
+// raysweep's picture presenter on a terminal of the tests' own: each way of
+// drawing, over whole sweeps with resizes between them, decoded back by
+// the tests' decoders (sixel, kitty) or by libvterm (cells) and compared
+// with the model, scaled as a 4:3 picture centred in the terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "console/terminal_answers.h"
 #include "display/graphics_screen.h"
 #include "display/kitty_encoder.h"
 #include "display/terminal_picture.h"
+#include "display/wipe_loop.h"
+#include "tests/support/fake_graphics_terminal.h"
 #include "tests/support/graphics_decoders.h"
+#include "tests/support/vterm_screen.h"
 
 namespace tally {
 namespace {
 
+using e2e::FakeGraphicsTerminal;
 using e2e::Pixel;
-using e2e::PictureTerminal;
-using e2e::pc_screen_colours;
 
-// A test image using all 16 colours in blocks, stripes and single pixels.
-std::vector<std::uint8_t> test_image(int width, int height) {
-  std::vector<std::uint8_t> colours;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      colours.push_back(static_cast<std::uint8_t>((x / 5 + y / 3 + (x * y) % 7) % 16));
-  return colours;
+TerminalAnswers kitty_answers() {
+  TerminalAnswers answers;
+  answers.application_program_commands = {"Gi=31;OK"};
+  answers.device_attributes = {62, 22};
+  return answers;
 }
 
-TEST(FitPicture, TheLargest4To3PictureCentred) {
-  const struct {
-    int width, height, unit_width, unit_height;
-    PixelArea expected;
-  } cases[] = {
-      {80, 50, 1, 1, {7, 0, 66, 50}},          // 80 x 25 cells, two square pixels a cell
-      {160, 100, 1, 1, {13, 0, 133, 100}},     // 160 x 50 cells
-      {640, 480, 1, 1, {0, 0, 640, 480}},      // exactly 4:3
-      {1600, 960, 1, 1, {160, 0, 1280, 960}},  // 200 x 60 cells of 8 x 16
-      {100, 300, 1, 1, {0, 112, 100, 75}},     // tall: limited by the width
-      {80, 50, 12, 13, {4, 0, 72, 50}},        // xterm's 6 x 13 cells: halves 6 x 6.5
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(fit_picture(c.width, c.height, c.unit_width, c.unit_height), c.expected)
-        << c.width << " x " << c.height;
+TerminalAnswers sixel_answers() {
+  TerminalAnswers answers;
+  answers.device_attributes = {63, 1, 4, 22};
+  return answers;
 }
 
-TEST(PictureScaler, EachUnitShowsTheModelPixelUnderItsCentre) {
-  GraphicsScreen screen;
-  screen.open();
-  // Every column its own colour sequence, every row shifted: no two
-  // neighbours alike.
-  for (int y = 0; y < graphics_height; ++y)
-    for (int x = 0; x < graphics_width; x += 1)
-      if ((x + y) % 3 == 0)
-        screen.draw_line(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x),
-                         static_cast<float>(y), static_cast<std::int16_t>((x * 7 + y) % 16));
-  const struct {
-    PixelArea picture;
-    int canvas_width, canvas_height;
-  } cases[] = {
-      {{0, 0, 640, 200}, 640, 200},
-      {{10, 5, 1280, 400}, 1300, 410},
-      {{7, 0, 66, 50}, 80, 50},
-      {{160, 0, 1280, 960}, 1600, 960},
+// Where a 4:3 picture lies in a surface of width x height: as large as fits,
+// centred.
+PixelArea expected_place(int width, int height) {
+  PixelArea place{0, 0, width, height};
+  if (width * 3 > height * 4) place.width = height * 4 / 3;
+  else place.height = width * 3 / 4;
+  place.x = (width - place.width) / 2;
+  place.y = (height - place.height) / 2;
+  return place;
+}
+
+// The colour each unit of the surface must show: the model's pixel under
+// the unit's centre inside the picture, black elsewhere.
+std::vector<int> expected_look(const GraphicsScreen& screen, int width, int height, const PixelArea& place) {
+  std::vector<int> look(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), black);
+  for (int y = 0; y < place.height; ++y)
+    for (int x = 0; x < place.width; ++x) {
+      const int model_x = static_cast<int>((x + 0.5) * graphics_width / place.width);
+      const int model_y = static_cast<int>((y + 0.5) * graphics_height / place.height);
+      look[static_cast<std::size_t>((place.y + y) * width + place.x + x)] = screen.pixel(model_x, model_y);
+    }
+  return look;
+}
+
+int differences(const std::vector<int>& a, const std::vector<int>& b) {
+  int count = 0;
+  for (std::size_t at = 0; at < std::min(a.size(), b.size()); ++at)
+    if (a[at] != b[at]) ++count;
+  return count + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
+struct Way {
+  const char* name;
+  TerminalAnswers answers;
+  bool true_colour;
+  PictureWay way;
+};
+
+// What the terminal shows now, in colour numbers per pixel (cells: per
+// half cell), over the area the picture may use.
+class Decoder {
+ public:
+  Decoder(PictureWay way, TerminalGeometry geometry)
+      : way_(way),
+        geometry_(geometry),
+        pictures_(geometry.rows, geometry.columns, geometry.pixel_width / geometry.columns,
+                  geometry.pixel_height / geometry.rows),
+        cells_(geometry.rows, geometry.columns) {}
+
+  void feed(std::string_view bytes) {
+    if (way_ == PictureWay::cells) cells_.feed(bytes);
+    else pictures_.feed(bytes);
+  }
+  // The surface the picture is fitted to.
+  int width() const { return way_ == PictureWay::cells ? geometry_.columns : geometry_.pixel_width; }
+  int height() const {
+    const int cell_height = geometry_.pixel_height / geometry_.rows;
+    switch (way_) {
+      case PictureWay::cells: return 2 * geometry_.rows;
+      case PictureWay::sixel: return (geometry_.rows - 1) * cell_height;  // the last row kept free
+      case PictureWay::kitty: break;
+    }
+    return geometry_.rows * cell_height;
+  }
+  std::vector<int> look() const {
+    if (way_ == PictureWay::cells) return e2e::half_block_pixels(cells_);
+    const std::vector<Pixel> pixels = pictures_.picture();
+    std::vector<int> look;
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x)
+        look.push_back(e2e::pc_colour_number(pixels[static_cast<std::size_t>(y * pictures_.width() + x)],
+                                             way_ == PictureWay::sixel ? e2e::sixel_colour_tolerance : 0));
+    return look;
+  }
+  const e2e::PictureTerminal& pictures() const { return pictures_; }
+
+ private:
+  PictureWay way_;
+  TerminalGeometry geometry_;
+  e2e::PictureTerminal pictures_;
+  e2e::VtermScreen cells_;
+};
+
+TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) {
+  const Way ways[] = {
+      {"kitty", kitty_answers(), false, PictureWay::kitty},
+      {"sixel", sixel_answers(), false, PictureWay::sixel},
+      {"cells", {}, false, PictureWay::cells},
+      {"cells, 24-bit", {}, true, PictureWay::cells},
   };
-  for (const auto& c : cases) {
-    const PictureScaler scaler(c.picture, c.canvas_width, c.canvas_height);
-    std::vector<std::uint8_t> colours;
-    scaler.render(screen.pixels(), {0, 0, c.canvas_width, c.canvas_height}, colours);
-    int wrong = 0;
-    for (int y = 0; y < c.canvas_height; ++y)
-      for (int x = 0; x < c.canvas_width; ++x) {
-        const int px = x - c.picture.x;
-        const int py = y - c.picture.y;
-        int expected = black;
-        if (px >= 0 && py >= 0 && px < c.picture.width && py < c.picture.height) {
-          // Nearest neighbour: the centre of unit px lies at (px + 0.5) / width of the model.
-          const int model_x = static_cast<int>((px + 0.5) * graphics_width / c.picture.width);
-          const int model_y = static_cast<int>((py + 0.5) * graphics_height / c.picture.height);
-          expected = screen.pixel(model_x, model_y);
+  // Terminal sizes, one after the other in a run (cells of 8 x 16, then of
+  // 7 x 15 and 9 x 18).
+  const TerminalGeometry sizes[] = {{25, 80, 640, 400}, {31, 57, 399, 465}, {20, 90, 810, 360}};
+  for (const Way& way : ways) {
+    FakeGraphicsTerminal terminal(sizes[0]);
+    terminal.answers = way.answers;
+    terminal.colours_24_bit = way.true_colour;
+    TerminalGraphicsPresenter presenter(terminal);
+    ASSERT_TRUE(presenter.open()) << way.name;
+    EXPECT_EQ(presenter.way(), way.way) << way.name;
+    GraphicsScreen screen;
+    screen.open();
+    WipeLoop loop;
+    int lines = 0;
+    for (const TerminalGeometry& size : sizes) {
+      if (size != sizes[0]) terminal.resize(size);
+      // A decoder for this size, fed from the redraw on.
+      Decoder decoder(way.way, size);
+      std::size_t fed = terminal.written.size();
+      bool first = true;
+      // Somewhat more than one sweep, shown every few lines, looked at
+      // every few frames.
+      for (int frame = 0; frame < 150; ++frame) {
+        for (int n = 0; n < 5; ++n, ++lines) loop.draw_next_line(screen);
+        presenter.show(screen);
+        if (first) {
+          // The picture is drawn whole from an erase (at the start, or after
+          // the resize) in one write: fed from there.
+          std::size_t end = terminal.written.size();
+          auto write = terminal.writes.rbegin();
+          for (; write != terminal.writes.rend() && write->find("\x1b[2J") == std::string::npos; ++write)
+            end -= write->size();
+          ASSERT_NE(write, terminal.writes.rend()) << way.name;
+          fed = end - write->size();
+          first = false;
         }
-        if (colours[static_cast<std::size_t>(y * c.canvas_width + x)] != expected) ++wrong;
+        if (frame % 10 != 9) continue;
+        decoder.feed(std::string_view(terminal.written).substr(fed));
+        fed = terminal.written.size();
+        const std::vector<int> expected =
+            expected_look(screen, decoder.width(), decoder.height(),
+                          way.way == PictureWay::cells
+                              ? fit_picture(decoder.width(), decoder.height(), 2 * (size.pixel_width / size.columns),
+                                            size.pixel_height / size.rows)
+                              : expected_place(decoder.width(), decoder.height()));
+        ASSERT_EQ(differences(decoder.look(), expected), 0)
+            << way.name << ", " << size.columns << " x " << size.rows << ", after line " << lines;
       }
-    EXPECT_EQ(wrong, 0) << c.canvas_width << " x " << c.canvas_height;
+      if (way.way != PictureWay::cells) {
+        EXPECT_EQ(decoder.pictures().unknown_strings(), 0) << way.name;
+      }
+      if (way.way == PictureWay::kitty) {
+        EXPECT_LE(decoder.pictures().kitty_layers(), 3u) << "covered layers are deleted";
+        EXPECT_EQ(decoder.pictures().misplaced_images(), 0);
+      }
+    }
   }
 }
 
-TEST(PictureScaler, FindsTheUnitsThatShowChangedModelPixels) {
-  const PictureScaler doubled({10, 0, 1280, 400}, 1300, 400);
-  EXPECT_EQ(doubled.canvas_area_of({3, 5, 1, 2}), (PixelArea{16, 10, 2, 4}));
-  const PictureScaler shrunk({7, 0, 66, 50}, 80, 50);
-  // Model row 2 shows on canvas row 0 (its centre samples row 2); row 0 on none.
-  EXPECT_EQ(shrunk.canvas_area_of({0, 2, 640, 1}), (PixelArea{7, 0, 66, 1}));
-  EXPECT_TRUE(shrunk.canvas_area_of({0, 0, 640, 1}).empty());
-}
-
-TEST(SixelImage, DecodesToThePictureInThePalettesColours) {
-  for (const auto& [width, height] : {std::pair{37, 23}, std::pair{6, 6}, std::pair{200, 1}}) {
-    const std::vector<std::uint8_t> colours = test_image(width, height);
-    PictureTerminal terminal(10, 40, 10, 10);
-    terminal.feed("\x1b[2;3H" + sixel_image(colours, width, height));
-    const std::vector<Pixel> shown = terminal.picture();
-    int wrong = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Pixel& pixel = shown[static_cast<std::size_t>((10 + y) * terminal.width() + 20 + x)];
-        if (!e2e::within(pixel, pc_screen_colours[colours[static_cast<std::size_t>(y * width + x)]],
-                         e2e::sixel_colour_tolerance))
-          ++wrong;
-      }
-    EXPECT_EQ(wrong, 0) << width << " x " << height;
-    // Nothing outside the image is touched.
-    EXPECT_EQ(shown[static_cast<std::size_t>(9 * terminal.width() + 20)], e2e::unpainted);
-    EXPECT_EQ(terminal.unknown_strings(), 0);
+TEST(TerminalGraphicsPresenter, AnUnchangedScreenCostsNothing) {
+  for (const TerminalAnswers& answers : {kitty_answers(), sixel_answers(), TerminalAnswers{}}) {
+    FakeGraphicsTerminal terminal({25, 80, 640, 400});
+    terminal.answers = answers;
+    TerminalGraphicsPresenter presenter(terminal);
+    ASSERT_TRUE(presenter.open());
+    GraphicsScreen screen;
+    screen.open();
+    screen.draw_line(1, 50, 639, 50, 3);
+    presenter.show(screen);
+    const std::size_t before = terminal.written.size();
+    presenter.show(screen);
+    EXPECT_EQ(terminal.written.size(), before);
   }
 }
 
-TEST(SixelImage, ASolidBandTakesAFewBytes) {
-  const std::vector<std::uint8_t> band(1280 * 16, light_cyan);
-  EXPECT_LT(sixel_image(band, 1280, 16).size(), 100u);
+TEST(TerminalGraphicsPresenter, HandsTheDeviceWhatTakesItsPictureAway) {
+  FakeGraphicsTerminal kitty_terminal({25, 80, 640, 400});
+  kitty_terminal.answers = kitty_answers();
+  TerminalGraphicsPresenter on_kitty(kitty_terminal);
+  ASSERT_TRUE(on_kitty.open());
+  EXPECT_TRUE(kitty_terminal.owned);
+  EXPECT_EQ(kitty_terminal.removal, "\x1b_Ga=d,d=A,q=2\x1b\\") << "every image deleted";
+  FakeGraphicsTerminal sixel_terminal({25, 80, 640, 400});
+  sixel_terminal.answers = sixel_answers();
+  TerminalGraphicsPresenter on_sixel(sixel_terminal);
+  ASSERT_TRUE(on_sixel.open());
+  EXPECT_TRUE(sixel_terminal.owned);
+  EXPECT_EQ(sixel_terminal.removal, "") << "sixel pixels are cells' content: the erase takes them";
 }
 
-TEST(KittyImage, DecodesToThePictureExactly) {
-  // The large one takes many chunks of base64.
-  for (const auto& [width, height] : {std::pair{37, 23}, std::pair{400, 300}}) {
-    const std::vector<std::uint8_t> colours = test_image(width, height);
-    PictureTerminal terminal(40, 80, 8, 16);
-    terminal.feed("\x1b[3;2H" + kitty_image(colours, width, height, 7, 1));
-    EXPECT_EQ(terminal.kitty_images(), 1u);
-    const std::vector<Pixel> shown = terminal.picture();
-    int wrong = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Pixel& pixel = shown[static_cast<std::size_t>((32 + y) * terminal.width() + 8 + x)];
-        if (pixel != pc_screen_colours[colours[static_cast<std::size_t>(y * width + x)]]) ++wrong;
-      }
-    EXPECT_EQ(wrong, 0) << width << " x " << height;
-    EXPECT_EQ(terminal.unknown_strings(), 0);
-    terminal.feed(kitty_delete(7));
-    EXPECT_EQ(terminal.kitty_images(), 0u);
-  }
+TEST(TerminalGraphicsPresenter, NoTerminalNoPicture) {
+  FakeGraphicsTerminal terminal({25, 80, 0, 0});
+  terminal.present = false;
+  TerminalGraphicsPresenter presenter(terminal);
+  EXPECT_FALSE(presenter.open());
+  EXPECT_EQ(terminal.written, "");
+  EXPECT_EQ(terminal.asked, "");
 }
 
-TEST(KittyImage, ImagesAskForNoAnswerAndLeaveTheCursor) {
-  const std::string image = kitty_image(std::vector<std::uint8_t>(4, blue), 2, 2, 1, 1);
-  EXPECT_NE(image.find("q=2"), std::string::npos);
-  EXPECT_NE(image.find("C=1"), std::string::npos);
-  EXPECT_NE(kitty_delete(1).find("q=2"), std::string::npos);
+TEST(TerminalGraphicsPresenter, InsideAMultiplexerNoKittyQueryIsSent) {
+  FakeGraphicsTerminal terminal({25, 80, 640, 400});
+  terminal.multiplexer = true;
+  terminal.answers = sixel_answers();
+  TerminalGraphicsPresenter presenter(terminal);
+  ASSERT_TRUE(presenter.open());
+  EXPECT_EQ(terminal.asked.find("\x1b_"), std::string::npos);
+  EXPECT_EQ(terminal.written.find("\x1b_"), std::string::npos);
+  EXPECT_EQ(presenter.way(), PictureWay::sixel) << "drawn as it can there";
 }
 
-TEST(CellPainter, SendsOnlyTheCellsThatChanged) {
-  constexpr int rows = 3;
-  constexpr int columns = 4;
-  CellPainter painter(rows, columns, false);
-  std::vector<std::uint8_t> canvas(columns * rows * 2, blue);
-  std::string first;
-  painter.paint(canvas, 0, rows - 1, first);
-  EXPECT_FALSE(first.empty());
-  std::string again;
-  painter.paint(canvas, 0, rows - 1, again);
-  EXPECT_EQ(again, "") << "an unchanged picture costs nothing";
-  canvas[static_cast<std::size_t>(2 * 2 * columns + 1)] = yellow;  // the top half of cell (3, 2)
-  std::string one;
-  painter.paint(canvas, 0, rows - 1, one);
-  // To row 3, column 2; yellow (bright yellow, 93) over the blue background
-  // still set from the first paint; the half block.
-  EXPECT_EQ(one, "\x1b[3;2H\x1b[93m\xE2\x96\x80");
-}
-
-TEST(ChooseTerminalGraphics, TheBestTheTerminalHas) {
-  TerminalAnswers kitty;
-  kitty.application_program_commands = {"Gi=31;OK"};
-  kitty.device_attributes = {62, 4};
-  TerminalAnswers sixel;
-  sixel.device_attributes = {63, 1, 4, 22};
-  TerminalAnswers plain;
-  plain.device_attributes = {1, 2};
-  TerminalAnswers silent;
-  EXPECT_EQ(choose_terminal_graphics(kitty), TerminalGraphics::kitty);
-  EXPECT_EQ(choose_terminal_graphics(sixel), TerminalGraphics::sixel);
-  EXPECT_EQ(choose_terminal_graphics(plain), TerminalGraphics::cells);
-  EXPECT_EQ(choose_terminal_graphics(silent), TerminalGraphics::cells);
-}
-
-TEST(KittyQuery, OnlyAnOkToOurQueryIsAnAnswer) {
+// However large the terminal says it is, the picture stays within 4096 x
+// 4096 pixels (or the terminal's own stated limit) and the frames stay small.
+TEST(TerminalGraphicsPresenter, AHugeTerminalGetsABoundedPicture) {
+  TerminalAnswers huge_sixel = sixel_answers();
+  huge_sixel.sixel_max_width = 65535;
+  huge_sixel.sixel_max_height = 65535;
+  TerminalAnswers limited_sixel = sixel_answers();
+  limited_sixel.sixel_max_width = 1200;
+  limited_sixel.sixel_max_height = 900;
   const struct {
     const char* name;
-    std::vector<std::string> application_program_commands;
-    bool answered;
+    TerminalAnswers answers;
+    int largest_width, largest_height;
   } cases[] = {
-      {"OK to our id", {"Gi=31;OK"}, true},
-      {"OK to our id among other keys", {"Gi=31,p=0;OK"}, true},
-      {"after another string", {"other", "Gi=31;OK"}, true},
-      {"an error", {"Gi=31;ENOTSUPPORTED:no"}, false},
-      {"OK to another id", {"Gi=310;OK"}, false},
-      {"OK to another id ending in ours", {"Gi=131;OK"}, false},
-      {"no G", {"i=31;OK"}, false},
-      {"nothing", {}, false},
+      {"kitty", kitty_answers(), 4096, 4096},
+      {"sixel, limit beyond the bound", huge_sixel, 4096, 4096},
+      {"sixel, limit of its own", limited_sixel, 1200, 900},
   };
   for (const auto& c : cases) {
-    TerminalAnswers answers;
-    answers.application_program_commands = c.application_program_commands;
-    EXPECT_EQ(kitty::query_answered(answers), c.answered) << c.name;
+    FakeGraphicsTerminal terminal({25, 80, 65535, 65535});
+    terminal.answers = c.answers;
+    TerminalGraphicsPresenter presenter(terminal);
+    ASSERT_TRUE(presenter.open()) << c.name;
+    EXPECT_LE(presenter.picture().width, c.largest_width) << c.name;
+    EXPECT_LE(presenter.picture().height, c.largest_height) << c.name;
+    EXPECT_GE(presenter.picture().width, c.largest_width * 9 / 10) << c.name << ": as large as allowed";
+    GraphicsScreen screen;
+    screen.open();
+    WipeLoop loop;
+    for (int n = 0; n < 10; ++n) loop.draw_next_line(screen);
+    terminal.writes.clear();
+    presenter.show(screen);
+    ASSERT_EQ(terminal.writes.size(), 1u) << c.name;
+    EXPECT_LT(terminal.writes[0].size(), 100'000u) << c.name << ": ten lines of one colour";
   }
 }
 

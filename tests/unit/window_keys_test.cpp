@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/memory_device.h"
-#include "display/window_presenter.h"
+#include "display/window_keys.h"
 
 namespace tally {
 namespace {

@@ -1,0 +1,59 @@
+// A graphics terminal of the tests' own for raysweep's terminal picture:
+// the answers it gives, its size, and everything written to it kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/graphics_terminal.h"
+
+namespace tally::e2e {
+
+class FakeGraphicsTerminal final : public GraphicsTerminal {
+ public:
+  explicit FakeGraphicsTerminal(TerminalGeometry geometry) : geometry_(geometry) {}
+
+  bool take() override { return present; }
+  TerminalAnswers ask(std::string_view queries) override {
+    asked += queries;
+    return answers;
+  }
+  void own_picture(std::string_view picture_removal) override {
+    owned = true;
+    removal = picture_removal;
+  }
+  void write(std::string_view bytes) override {
+    written += bytes;
+    writes.emplace_back(bytes);
+  }
+  TerminalGeometry geometry() const override { return geometry_; }
+  std::uint64_t screen_generation() const override { return generation_; }
+  bool true_colour() const override { return colours_24_bit; }
+  bool inside_multiplexer() const override { return multiplexer; }
+
+  // A resize, as the device reports it: the new size and a new generation.
+  void resize(TerminalGeometry geometry) {
+    geometry_ = geometry;
+    ++generation_;
+  }
+
+  // What the test sets.
+  bool present = true;
+  TerminalAnswers answers;
+  bool colours_24_bit = false;
+  bool multiplexer = false;
+  // What the presenter did.
+  std::string asked;
+  bool owned = false;
+  std::string_view removal;
+  std::string written;
+  std::vector<std::string> writes;
+
+ private:
+  TerminalGeometry geometry_;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace tally::e2e

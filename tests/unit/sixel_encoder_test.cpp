@@ -1,0 +1,138 @@
+// Sixel images read back by the tests' own sixel decoder: every pixel in
+// its palette colour, kept pixels left alone, bands that carry on along
+// the row, and the encoder's changes placed at their exact pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display/graphics_screen.h"
+#include "display/sixel_encoder.h"
+#include "tests/support/graphics_decoders.h"
+
+namespace tally {
+namespace {
+
+using e2e::Pixel;
+using e2e::PictureTerminal;
+
+// A test image using all 16 colours in blocks, stripes and single pixels.
+std::vector<std::uint8_t> test_image(int width, int height) {
+  std::vector<std::uint8_t> colours;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      colours.push_back(static_cast<std::uint8_t>((x / 5 + y / 3 + (x * y) % 7) % 16));
+  return colours;
+}
+
+TEST(SixelImage, DecodesToThePictureInThePalettesColours) {
+  for (const auto& [width, height] : {std::pair{37, 23}, std::pair{6, 6}, std::pair{200, 1}}) {
+    const std::vector<std::uint8_t> colours = test_image(width, height);
+    PictureTerminal terminal(10, 40, 10, 10);
+    terminal.feed("\x1b[2;3H" + sixel_image(colours, width, height));
+    const std::vector<Pixel> shown = terminal.picture();
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Pixel& pixel = shown[static_cast<std::size_t>((10 + y) * terminal.width() + 20 + x)];
+        if (e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != colours[static_cast<std::size_t>(y * width + x)]) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << width << " x " << height;
+    // Nothing outside the image is touched.
+    EXPECT_EQ(shown[static_cast<std::size_t>(9 * terminal.width() + 20)], e2e::unpainted);
+    EXPECT_EQ(terminal.unknown_strings(), 0);
+  }
+}
+
+TEST(SixelImage, KeptUnitsAreLeftAsTheTerminalShowsThem) {
+  constexpr int width = 30, height = 14;
+  std::vector<std::uint8_t> colours = test_image(width, height);
+  for (std::size_t at = 0; at < colours.size(); at += 3) colours[at] = kept_unit;
+  PictureTerminal terminal(4, 4, 10, 10);
+  terminal.feed("\x1b[H" + sixel_image(colours, width, height));
+  const std::vector<Pixel> shown = terminal.picture();
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t colour = colours[static_cast<std::size_t>(y * width + x)];
+      const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
+      if (colour == kept_unit ? pixel != e2e::unpainted : e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != colour)
+        ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SixelImage, ASolidBandTakesAFewBytes) {
+  const std::vector<std::uint8_t> band(1280 * 16, light_cyan);
+  EXPECT_LT(sixel_image(band, 1280, 16).size(), 100u);
+}
+
+// A band whose left part is one colour and right part another is one pass
+// along the row: no return to the band's start ("$").
+TEST(SixelImage, ColumnsOfOneColourEachCarryOnAlongTheRow) {
+  constexpr int width = 640, height = 48;
+  std::vector<std::uint8_t> colours(width * height, blue);
+  for (int y = 0; y < height; ++y)
+    std::fill_n(colours.begin() + y * width, 250, yellow);
+  const std::string image = sixel_image(colours, width, height);
+  EXPECT_EQ(std::count(image.begin(), image.end(), '$'), 0);
+  // Eight bands, each two runs: well under a hundred bytes a band.
+  EXPECT_LT(image.size(), 8u * 30u + 80u);
+}
+
+TEST(SixelEncoder, PaintsOnlyTheChangedPixelsAtTheirPlace) {
+  constexpr int rows = 10, columns = 20, cell_width = 8, cell_height = 16;
+  TerminalAnswers answers;
+  SixelEncoder encoder(answers);
+  const CanvasLayout layout = encoder.lay_out({rows, columns, columns * cell_width, rows * cell_height});
+  // All but the last row, in pixels.
+  EXPECT_EQ(layout.width, columns * cell_width);
+  EXPECT_EQ(layout.height, (rows - 1) * cell_height);
+  const PictureScaler scaler(fit_picture(layout.width, layout.height), layout.width, layout.height);
+  GraphicsScreen before;
+  before.open();
+  GraphicsScreen now;
+  now.open();
+  for (int x = 100; x < 110; ++x)
+    now.draw_line(static_cast<float>(x), 1, static_cast<float>(x), 199, 12);
+  const PixelArea area = scaler.canvas_area_of({100, 1, 10, 199});
+  ASSERT_FALSE(area.empty());
+  ASSERT_NE(area.x % cell_width, 0) << "the change begins inside a cell";
+  std::string out;
+  encoder.draw(CanvasChange(scaler, now.pixels(), before.pixels(), area), out);
+  PictureTerminal terminal(rows, columns, cell_width, cell_height);
+  terminal.feed(out);
+  const std::vector<Pixel> shown = terminal.picture();
+  int wrong = 0;
+  for (int y = 0; y < terminal.height(); ++y)
+    for (int x = 0; x < terminal.width(); ++x) {
+      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+      const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
+      if (inside ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red : pixel != e2e::unpainted) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(terminal.unknown_strings(), 0);
+  // One colour register for the one colour drawn.
+  EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 2) << "defined once and selected once";
+}
+
+TEST(SixelEncoder, KeepsToTheTerminalsStatedLimit) {
+  TerminalAnswers answers;
+  answers.sixel_max_width = 800;
+  answers.sixel_max_height = 600;
+  SixelEncoder limited(answers);
+  const CanvasLayout layout = limited.lay_out({60, 200, 1600, 960});
+  EXPECT_EQ(layout.width, 800);
+  EXPECT_EQ(layout.height, 600);
+  TerminalAnswers huge;
+  huge.sixel_max_width = 65535;
+  huge.sixel_max_height = 65535;
+  SixelEncoder bounded(huge);
+  const CanvasLayout largest = bounded.lay_out({25, 80, 65535, 65535});
+  EXPECT_EQ(largest.width, largest_canvas_side);
+  EXPECT_EQ(largest.height, largest_canvas_side);
+}
+
+}  // namespace
+}  // namespace tally

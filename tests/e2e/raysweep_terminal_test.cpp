@@ -11,6 +11,7 @@
 
 #include "tests/support/graphics_decoders.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/test_pictures.h"
 
 namespace tally::e2e {
 namespace {
@@ -22,14 +23,7 @@ using namespace std::chrono_literals;
 struct Fit {
   int x, y, width, height;
 };
-Fit fit(int width, int height) {
-  Fit f{0, 0, width, height};
-  if (width * 3 > height * 4) f.width = height * 4 / 3;
-  else f.height = width * 3 / 4;
-  f.x = (width - f.width) / 2;
-  f.y = (height - f.height) / 2;
-  return f;
-}
+Fit fit(int width, int height) { return four_by_three_place<Fit>(width, height); }
 
 // One look at the picture: the colour number of every canvas unit.
 struct Look {

@@ -143,6 +143,7 @@ bool query_answered(const TerminalAnswers& answers) {
 struct Deflater::Stream {
   z_stream stream{};
   bool ready = false;
+  std::array<unsigned char, 16384> packed;  // no need to clear: written before read
 };
 
 Deflater::Deflater() : stream_(std::make_unique<Stream>()) {
@@ -159,7 +160,7 @@ void Deflater::pack(const unsigned char* data, std::size_t length, bool finish,
                     const std::function<void(const unsigned char*, std::size_t)>& packed) {
   if (!stream_->ready) return;
   z_stream& stream = stream_->stream;
-  std::array<unsigned char, 16384> buffer{};
+  std::array<unsigned char, 16384>& buffer = stream_->packed;
   stream.next_in = const_cast<unsigned char*>(data);
   stream.avail_in = static_cast<uInt>(length);
   const int flush = finish ? Z_FINISH : Z_NO_FLUSH;
@@ -184,10 +185,17 @@ void append_image(std::string& out, int width, int height, const Placement& plac
   ChunkWriter chunks(out, std::move(keys));
 
   std::vector<std::uint8_t> colours(static_cast<std::size_t>(width));
+  std::vector<std::uint8_t> converted(static_cast<std::size_t>(width), kept_unit);
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * 3);
   const auto add = [&](const unsigned char* data, std::size_t length) { chunks.add(data, length); };
   for (int y = 0; y < height; ++y) {
     row_at(y, colours.data());
+    // A scaled picture repeats its rows: one converted already is not again.
+    if (colours == converted) {
+      deflater.pack(rgb.data(), rgb.size(), y + 1 == height, add);
+      continue;
+    }
+    converted = colours;
     for (std::size_t x = 0; x < colours.size(); ++x) {
       const Rgb& value = pc_palette[colours[x]];
       rgb[3 * x] = value.red;
@@ -249,7 +257,14 @@ void KittyEncoder::draw(const CanvasChange& change, std::string& out) {
   const kitty::Placement placement{x / canvas_.cell.width, y / canvas_.cell.height,
                                    x % canvas_.cell.width, y % canvas_.cell.height};
   kitty::append_image(out, area.width, area.height, placement, layers_.back().z_index,
-                      [&](int row, std::uint8_t* colours) { change.row(area.y + row, colours); }, deflater_);
+                      [&, source = -2](int row, std::uint8_t* colours) mutable {
+                        // The buffer still holds the row before: the same model row is not
+                        // rendered again.
+                        if (change.source_row(area.y + row) == source) return;
+                        source = change.source_row(area.y + row);
+                        change.row(area.y + row, colours);
+                      },
+                      deflater_);
 }
 
 }  // namespace tally

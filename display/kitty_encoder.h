@@ -56,7 +56,7 @@ class Deflater {
 };
 
 // An image of width x height pixels whose rows row_at renders (colour
-// numbers into a buffer of width), placed at the cursor's cell plus the
+// numbers into a buffer of width, which holds the row before), placed at the cursor's cell plus the
 // offsets without moving the cursor, on the layer z; the terminal sends no
 // answer.
 void append_image(std::string& out, int width, int height, const Placement& placement, int z_index,

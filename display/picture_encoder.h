@@ -82,6 +82,9 @@ class CanvasChange {
       : scaler_(scaler), now_(now), shown_(shown), area_(area) {}
 
   const PixelArea& area() const { return area_; }
+  // The model's row that canvas row y shows (-1: none): rows that show the
+  // same one are the same.
+  int source_row(int y) const { return scaler_.source_y(y); }
   // The colours of canvas row y (any row of the canvas) across the area's
   // columns: area().width of them.
   void row(int y, std::uint8_t* colours) const;

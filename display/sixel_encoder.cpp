@@ -110,13 +110,19 @@ class BandWriter {
   int colour_ = -1;                    // the register selected last
 };
 
+// Drawn over the picture, an image leaves alone what it does not set
+// (P2 = 1), the rows of its last band below its height included. Alone, an
+// image that sets every pixel needs no parameters at all.
+enum class Ground { over_picture, alone };
+
 // An image of width x height pixels whose rows row_at renders into a
 // buffer of width units.
 template <typename RowAt>
-void append_image(std::string& out, int width, int height, RowAt row_at) {
+void append_image(std::string& out, int width, int height, Ground ground, RowAt row_at) {
   // The colours used first: each register is set before the bands.
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(band_height) * static_cast<std::size_t>(width));
   std::array<bool, colour_count> used{};
+  bool any_kept = false;
   std::string bands;
   BandWriter writer(width, bands);
   for (int top = 0; top < height; top += band_height) {
@@ -125,13 +131,15 @@ void append_image(std::string& out, int width, int height, RowAt row_at) {
     for (int bit = 0; bit < count; ++bit) {
       std::uint8_t* row = rows.data() + static_cast<std::size_t>(bit) * static_cast<std::size_t>(width);
       row_at(top + bit, row);
-      for (int x = 0; x < width; ++x)
+      for (int x = 0; x < width; ++x) {
         if (row[x] < colour_count) used[row[x]] = true;
+        else any_kept = true;
+      }
       band.push_back(row);
     }
     writer.write_band(band, top == 0);
   }
-  out += sixel::image_start;
+  out += ground == Ground::over_picture || any_kept ? sixel::image_start : sixel::opaque_image_start;
   out += "\"1;1;";
   esc::append_number(out, width);
   out += ';';
@@ -157,7 +165,7 @@ void append_image(std::string& out, int width, int height, RowAt row_at) {
 
 std::string sixel_image(const std::vector<std::uint8_t>& colours, int width, int height) {
   std::string out;
-  append_image(out, width, height, [&](int y, std::uint8_t* row) {
+  append_image(out, width, height, Ground::alone, [&](int y, std::uint8_t* row) {
     std::copy_n(colours.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width, row);
   });
   return out;
@@ -182,7 +190,7 @@ void SixelEncoder::draw(const CanvasChange& change, std::string& out) {
   const int left = x % canvas_.cell.width;
   const int top = y % canvas_.cell.height;
   esc::CUP(out, y / canvas_.cell.height + 1, x / canvas_.cell.width + 1);
-  append_image(out, left + area.width, top + area.height, [&](int image_y, std::uint8_t* row) {
+  append_image(out, left + area.width, top + area.height, Ground::over_picture, [&](int image_y, std::uint8_t* row) {
     std::fill(row, row + left, kept_unit);
     if (image_y < top)
       std::fill(row + left, row + left + area.width, kept_unit);

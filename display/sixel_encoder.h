@@ -20,14 +20,17 @@ inline constexpr int device_attribute = 4;
 // XTSMGRAPHICS: the largest sixel image (answer CSI ? 2 ; 0 ; width ; height S).
 inline constexpr std::string_view geometry_query = "\x1b[?2;1S";
 // P2 = 1 leaves pixels no colour sets as they were, so every image may be a
-// part of the picture drawn over the rest.
-inline constexpr std::string_view image_start = "\x1bP0;1;0q";
+// part of the picture drawn over the rest. An image shown alone that sets
+// every pixel needs no parameter (the raster attributes give the aspect).
+inline constexpr std::string_view image_start = "\x1bP0;1q";
+inline constexpr std::string_view opaque_image_start = "\x1bPq";
 
 }  // namespace sixel
 
 // A sixel image of the colours (width x height, row after row), drawn at
 // the cursor: the raster size, the colour registers it uses, the bands. A
-// unit holding kept_unit is left as the terminal shows it.
+// unit holding kept_unit is left as the terminal shows it; an image with
+// none is one picture alone (a whole frame).
 std::string sixel_image(const std::vector<std::uint8_t>& colours, int width, int height);
 
 class SixelEncoder final : public PictureEncoder {

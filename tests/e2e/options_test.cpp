@@ -3,17 +3,12 @@
 // standard error and status 2, and answering never takes the terminal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pty_terminal.h"
 
 namespace tally::e2e {
@@ -32,59 +27,14 @@ struct OptionRun {
 // output sent to the file named.
 OptionRun run_program_with(const std::string& program, const std::vector<std::string>& arguments,
                            const char* output_file = nullptr) {
-  int out_pipe[2];
-  int error_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(error_pipe, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> texts{program};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    ::unsetenv("DISPLAY");
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(out_pipe[1], STDOUT_FILENO);
-    if (output_file != nullptr) {
-      const int file_fd = ::open(output_file, O_WRONLY);
-      ::dup2(file_fd, STDOUT_FILENO);
-    }
-    ::dup2(error_pipe[1], STDERR_FILENO);
-    ::execv(program.c_str(), pointers.data());
-    ::_exit(127);
-  }
-  ::close(out_pipe[1]);
-  ::close(error_pipe[1]);
-
+  std::vector<std::string> command{program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ChildProcess child(command, display_environment({}),
+                     {.stdin_path = "/dev/null", .stdout_path = output_file});
   OptionRun result;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  pollfd watched[2] = {{out_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.standard_output, &result.standard_error};
-  int open_pipes = 2;
-  while (open_pipes > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (::poll(watched, 2, 50) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (watched[i].fd < 0 || watched[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t count = ::read(watched[i].fd, buffer, sizeof buffer);
-      if (count > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(count));
-      } else {
-        ::close(watched[i].fd);
-        watched[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  int status = 0;
-  if (open_pipes > 0) ::kill(child, SIGKILL);
-  ::waitpid(child, &status, 0);
-  if (open_pipes == 0 && WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  for (const pollfd& p : watched)
-    if (p.fd >= 0) ::close(p.fd);
+  result.exit_status = child.wait_exit(10s);
+  result.standard_output = child.standard_output();
+  result.standard_error = child.standard_error();
   return result;
 }
 

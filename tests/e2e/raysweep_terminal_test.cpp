@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/graphics_decoders.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/test_pictures.h"
 
 namespace tally::e2e {
 namespace {
@@ -22,14 +24,7 @@ using namespace std::chrono_literals;
 struct Fit {
   int x, y, width, height;
 };
-Fit fit(int width, int height) {
-  Fit f{0, 0, width, height};
-  if (width * 3 > height * 4) f.width = height * 4 / 3;
-  else f.height = width * 3 / 4;
-  f.x = (width - f.width) / 2;
-  f.y = (height - f.height) / 2;
-  return f;
-}
+Fit fit(int width, int height) { return four_by_three_place<Fit>(width, height); }
 
 // One look at the picture: the colour number of every canvas unit.
 struct Look {
@@ -291,7 +286,7 @@ TEST(RaysweepInATerminal, WithKeysFromAPipeTheTerminalIsStillAsked) {
   options.stdin_from_terminal = false;
   options.close_stdin_pipe = false;
   terminal.spawn(RAYSWEEP_PATH, options);
-  EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1;0q") != std::string::npos; }))
+  EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1q") != std::string::npos; }))
       << "no sixel image";
   EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the terminal is not the keyboard";
   terminal.type("q ");
@@ -308,6 +303,165 @@ TEST(RaysweepInATerminal, ASpaceTypedBeforeTheStartEndsItAfterTheFirstLine) {
   terminal.spawn(RAYSWEEP_PATH);
   EXPECT_EQ(terminal.wait_exit(5s), 0);
   EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+// The answers of a terminal of each way, with its pixel size in TIOCGWINSZ:
+// kitty's graphics protocol, sixel, or neither (libvterm's own answers).
+enum class Way { kitty, sixel, cells };
+
+const char* name_of(Way way) { return way == Way::kitty ? "kitty" : way == Way::sixel ? "sixel" : "cells"; }
+
+// The picture a terminal of the way shows, as colour numbers over the area
+// the picture is fitted to.
+class ShownPicture {
+ public:
+  ShownPicture(Way way, int rows, int columns, int cell_width, int cell_height)
+      : way_(way), rows_(rows), columns_(columns), cell_height_(cell_height),
+        pictures_(rows, columns, cell_width, cell_height) {}
+
+  Look look(PtyTerminal& terminal) {
+    if (way_ == Way::cells) return cells_look(terminal, rows_, columns_);
+    pictures_.feed(std::string_view(terminal.output()).substr(fed_));
+    fed_ = terminal.output().size();
+    const std::vector<Pixel> pixels = pictures_.picture();
+    Look look{pictures_.width(), height(), {}};
+    for (int y = 0; y < look.height; ++y)
+      for (int x = 0; x < look.width; ++x)
+        look.colours.push_back(pc_colour_number(pixels[static_cast<std::size_t>(y * look.width + x)],
+                                                way_ == Way::sixel ? sixel_colour_tolerance : 0));
+    return look;
+  }
+  Fit picture() const {
+    if (way_ == Way::cells) return fit(columns_, 2 * rows_);
+    return fit(pictures_.width(), height());
+  }
+
+ private:
+  // A sixel image keeps off the last row (it would scroll the screen).
+  int height() const { return (way_ == Way::sixel ? rows_ - 1 : rows_) * cell_height_; }
+
+  Way way_;
+  int rows_, columns_, cell_height_;
+  PictureTerminal pictures_;
+  std::size_t fed_ = 0;
+};
+
+void answer_as(PtyTerminal& terminal, Way way) {
+  if (way != Way::cells)
+    terminal.answer_queries_with([way](std::string_view output) { return answer_queries_as(way == Way::kitty, output); });
+}
+
+// Over a link of 256 kbit/s (the terminal's side read at 32 KB/s) each way
+// still sweeps in about a second at 80 x 25, and the space bar ends it at
+// once: the picture never queues up more than the link carries.
+TEST(RaysweepInATerminal, OverASlowLinkTheSweepsKeepTheirPace) {
+  constexpr int rows = 25, columns = 80, cell_width = 8, cell_height = 16;
+  for (const Way way : {Way::kitty, Way::sixel, Way::cells}) {
+    const std::string name = name_of(way);
+    PtyTerminal terminal(rows, columns, columns * cell_width, rows * cell_height);
+    answer_as(terminal, way);
+    terminal.keep_output();
+    terminal.limit_reading(32 * 1024);
+    SpawnOptions options;
+    options.arguments = {"--terminal"};
+    terminal.spawn(RAYSWEEP_PATH, options);
+    ShownPicture shown(way, rows, columns, cell_width, cell_height);
+    // When each sweep's colour is first seen as the newest.
+    std::vector<std::pair<int, std::chrono::steady_clock::time_point>> sweeps_seen;
+    const auto give_up = std::chrono::steady_clock::now() + 15s;
+    while (sweeps_seen.size() < 4 && std::chrono::steady_clock::now() < give_up) {
+      terminal.pump(20ms);
+      const Sweeping sweeping = read_sweep(shown.look(terminal), shown.picture());
+      if (sweeping.newer > 0 && (sweeps_seen.empty() || sweeps_seen.back().first != sweeping.newer))
+        sweeps_seen.emplace_back(sweeping.newer, std::chrono::steady_clock::now());
+    }
+    ASSERT_EQ(sweeps_seen.size(), 4u) << name << ": the sweeps did not move on";
+    // The first seen may have begun before; the next ones are whole sweeps.
+    for (std::size_t at = 2; at < sweeps_seen.size(); ++at) {
+      const double seconds = std::chrono::duration<double>(sweeps_seen[at].second - sweeps_seen[at - 1].second).count();
+      EXPECT_GT(seconds, 0.7) << name << ", sweep " << sweeps_seen[at - 1].first;
+      EXPECT_LT(seconds, 1.4) << name << ", sweep " << sweeps_seen[at - 1].first;
+    }
+    terminal.type(" ");
+    const auto typed = std::chrono::steady_clock::now();
+    EXPECT_EQ(terminal.wait_exit(3s), 0) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, 200ms) << name << ": the space bar waited for the link";
+  }
+}
+
+// Resident memory of a process at its peak, in kilobytes (0: unknown).
+long peak_resident_kilobytes(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Told of 65535 x 65535 pixels (TIOCGWINSZ, XTWINOPS or XTSMGRAPHICS), the
+// picture stays within its bound: under a limit of 256 MB of address space
+// raysweep runs, draws, stays under 64 MB resident and ends on the space bar.
+TEST(RaysweepInATerminal, AHugePixelSizeKeepsMemoryBounded) {
+  const struct {
+    const char* name;
+    bool kitty;
+    int pixel_width, pixel_height;  // in TIOCGWINSZ
+    std::string extra_answer;
+  } cases[] = {
+      {"kitty, TIOCGWINSZ", true, 65535, 65535, ""},
+      {"kitty, XTWINOPS", true, 0, 0, "\x1b[4;100000;100000t"},
+      {"sixel, TIOCGWINSZ and XTSMGRAPHICS", false, 65535, 65535, "\x1b[?2;0;65535;65535S"},
+  };
+  for (const auto& c : cases) {
+    PtyTerminal terminal(25, 80, c.pixel_width, c.pixel_height);
+    const bool kitty = c.kitty;
+    const std::string extra = c.extra_answer;
+    terminal.answer_queries_with([kitty, extra](std::string_view output) {
+      std::string reply = output.find("\x1b[c") != std::string_view::npos ? extra : "";
+      return reply + answer_queries_as(kitty, output);
+    });
+    terminal.keep_output();
+    SpawnOptions options;
+    options.arguments = {"--as=268435456", RAYSWEEP_PATH, "--terminal"};
+    terminal.spawn("/usr/bin/prlimit", options);
+    // Two seconds of sweeps.
+    for (const auto until = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < until;)
+      terminal.pump(10ms);
+    const long peak = peak_resident_kilobytes(terminal.child_pid());
+    EXPECT_GT(peak, 0) << c.name;
+    EXPECT_LT(peak, 64 * 1024) << c.name << ": kilobytes resident at the peak";
+    const std::string& output = terminal.output();
+    EXPECT_NE(output.find(kitty ? "\x1b_Ga=T" : "\x1bP0;1q"), std::string::npos) << c.name << ": no picture drawn";
+    terminal.type(" ");
+    EXPECT_EQ(terminal.wait_exit(3s), 0) << c.name;
+  }
+}
+
+// Inside tmux or GNU screen (as their variables or TERM say) no kitty
+// query goes out, even to a terminal that would answer it: tmux takes the
+// string for its pane title. The picture is drawn as the terminal allows.
+TEST(RaysweepInATerminal, InsideAMultiplexerNoKittyQuery) {
+  const std::vector<std::vector<std::string>> environments = {
+      {"TMUX=/tmp/tmux-1000/default,4242,0"}, {"STY=4242.pts-1.host"}, {"TERM=tmux-256color"}, {"TERM=screen"}};
+  for (const std::vector<std::string>& environment : environments) {
+    PtyTerminal terminal(25, 80, 640, 400);
+    // A terminal that answers as kitty would and lists sixel too.
+    terminal.answer_queries_with([](std::string_view output) {
+      std::string reply;
+      if (output.find("a=q") != std::string_view::npos) reply += "\x1b_Gi=31;OK\x1b\\";
+      if (output.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?62;4;22c";
+      return reply;
+    });
+    terminal.keep_output();
+    SpawnOptions options;
+    options.arguments = {"--terminal"};
+    options.extra_environment = environment;
+    terminal.spawn(RAYSWEEP_PATH, options);
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1q") != std::string::npos; }))
+        << environment[0] << ": drawn in sixel";
+    terminal.type(" ");
+    EXPECT_EQ(terminal.wait_exit(3s), 0) << environment[0];
+    EXPECT_EQ(terminal.output().find("\x1b_"), std::string::npos) << environment[0] << ": an APC string was sent";
+  }
 }
 
 }  // namespace

@@ -630,7 +630,8 @@ TEST(RaysweepFromADesktopEntry, RunsInItsWindowUntilTheSpaceBar) {
   ASSERT_EQ(::access("/usr/bin/xdotool", X_OK), 0) << "xdotool is needed to press keys in the window";
   XvfbServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}), -1, "/dev/null");
+  ChildProcess raysweep({RAYSWEEP_PATH}, display_environment({"DISPLAY=" + server.display()}),
+                        {.stdin_path = "/dev/null"});
   ASSERT_TRUE(raysweep.started());
   bool sweeping = false;
   const auto deadline = Clock::now() + 15s;

@@ -371,5 +371,19 @@ TEST_F(Tm4InTmux, TheHistoryDoesNotGrowAfterTheFirstPaint) {
   EXPECT_EQ(tmux.wait_exit(), 0);
 }
 
+// raysweep's picture in tmux: no kitty graphics query, which tmux would
+// take for the pane's title; the title is still the host's name after it.
+TEST(RaysweepInTmux, LeavesThePaneTitleAsItWas) {
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(std::string(RAYSWEEP_PATH) + " --terminal")) << "tmux did not start";
+  std::this_thread::sleep_for(1s);
+  tmux.send_bytes(" ");
+  EXPECT_EQ(tmux.wait_exit(), 0);
+  // Until a program sets one, tmux takes the host's name for the title.
+  const std::string title = tmux.pane_format("#{pane_title}");
+  EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
+  EXPECT_EQ(title, tmux.pane_format("#{host}"));
+}
+
 }  // namespace
 }  // namespace tally::e2e

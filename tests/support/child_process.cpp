@@ -9,13 +9,30 @@
 #include <thread>
 #include <utility>
 
+extern char** environ;
+
 namespace tally::e2e {
 
 using namespace std::chrono_literals;
 
+std::vector<std::string> display_environment(const std::vector<std::string>& extra,
+                                             const std::vector<std::string>& also_without) {
+  std::vector<std::string> dropped{"DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XAUTHORITY="};
+  for (const std::string& name : also_without) dropped.push_back(name + "=");
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    bool drop = false;
+    for (const std::string& name : dropped)
+      if (variable.rfind(name, 0) == 0) drop = true;
+    if (!drop) environment.push_back(variable);
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return environment;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, int extra_fd_for_child,
-                           const char* stdin_path) {
+                           const std::vector<std::string>& environment, const ChildStart& start) {
   int in_pipe[2];
   int out_pipe[2];
   int error_pipe[2];
@@ -34,13 +51,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setsid();
-    if (stdin_path != nullptr)
-      ::dup2(::open(stdin_path, O_RDONLY), STDIN_FILENO);
+    if (start.stdin_path != nullptr)
+      ::dup2(::open(start.stdin_path, O_RDONLY), STDIN_FILENO);
     else
       ::dup2(in_pipe[0], STDIN_FILENO);
-    ::dup2(out_pipe[1], STDOUT_FILENO);
+    if (start.stdout_path != nullptr)
+      ::dup2(::open(start.stdout_path, O_WRONLY), STDOUT_FILENO);
+    else
+      ::dup2(out_pipe[1], STDOUT_FILENO);
     ::dup2(error_pipe[1], STDERR_FILENO);
-    if (extra_fd_for_child >= 0) ::fcntl(extra_fd_for_child, F_SETFD, 0);
+    if (start.kept_fd >= 0) ::fcntl(start.kept_fd, F_SETFD, 0);
     ::execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
     ::_exit(127);
   }

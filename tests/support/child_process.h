@@ -1,8 +1,8 @@
 // A program run by a test or a benchmark as a child process in a session of
 // its own (no controlling terminal: nothing can paint on the developer's
 // terminal), its standard input a pipe held open (or a file), its standard
-// output and standard error captured. Ended with SIGKILL if still running
-// when it goes out of scope.
+// output (unless sent to a file) and standard error captured. Ended with
+// SIGKILL if still running when it goes out of scope.
 #pragma once
 
 #include <sys/types.h>
@@ -14,12 +14,23 @@
 
 namespace tally::e2e {
 
+// This process's environment with every variable that names a display taken
+// out (and those named in also_without), and the extra ones added: a child
+// sees only the display the test gives it, if any.
+std::vector<std::string> display_environment(const std::vector<std::string>& extra,
+                                             const std::vector<std::string>& also_without = {});
+
+struct ChildStart {
+  int kept_fd = -1;                   // a descriptor of ours left open in the child
+  const char* stdin_path = nullptr;   // standard input from this file, not the pipe
+  const char* stdout_path = nullptr;  // standard output to this file, not captured
+};
+
 class ChildProcess {
  public:
-  // arguments[0] is the program's path; extra_fd_for_child stays open in
-  // the child; stdin_path: standard input from this file instead of the pipe.
+  // arguments[0] is the program's path.
   ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-               int extra_fd_for_child = -1, const char* stdin_path = nullptr);
+               const ChildStart& start = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

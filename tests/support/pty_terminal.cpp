@@ -84,8 +84,11 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
+    // The terminal is the test's: nothing of the one the tests run in
+    // (a multiplexer's variables included).
     if (variable.rfind("TERM=", 0) == 0 || variable.rfind("COLORTERM=", 0) == 0 ||
-        variable.rfind("DISPLAY=", 0) == 0)
+        variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("TMUX=", 0) == 0 ||
+        variable.rfind("STY=", 0) == 0)
       continue;
     environment.push_back(variable);
   }
@@ -236,10 +239,31 @@ void PtyTerminal::drain_stdout_pipe() {
   }
 }
 
+void PtyTerminal::take_output(const char* buffer, std::size_t count) {
+  bytes_received_ += count;
+  if (keep_output_) output_.append(buffer, count);
+  if (responder_) {
+    const std::string reply = responder_(std::string_view(buffer, count));
+    if (!reply.empty()) write_all(master_, reply.data(), reply.size());
+  }
+  if (observer_) {
+    for (std::size_t i = 0; i < count; ++i) {
+      screen_.feed(std::string_view(buffer + i, 1));
+      observer_();
+    }
+  } else {
+    screen_.feed(std::string_view(buffer, count));
+  }
+}
+
 void PtyTerminal::pump(std::chrono::milliseconds wait) {
   if (master_ < 0) {
     std::this_thread::sleep_for(wait);
     drain_stdout_pipe();
+    return;
+  }
+  if (reading_rate_ > 0) {
+    pump_limited(wait);
     return;
   }
   pollfd watched{master_, POLLIN, 0};
@@ -248,21 +272,48 @@ void PtyTerminal::pump(std::chrono::milliseconds wait) {
   while (::poll(&watched, 1, timeout) > 0) {
     const ssize_t count = ::read(master_, buffer, sizeof buffer);
     if (count <= 0) break;
-    bytes_received_ += static_cast<std::uint64_t>(count);
-    if (keep_output_) output_.append(buffer, static_cast<std::size_t>(count));
-    if (responder_) {
-      const std::string reply = responder_(std::string_view(buffer, static_cast<std::size_t>(count)));
-      if (!reply.empty()) write_all(master_, reply.data(), reply.size());
-    }
-    if (observer_) {
-      for (ssize_t i = 0; i < count; ++i) {
-        screen_.feed(std::string_view(buffer + i, 1));
-        observer_();
-      }
-    } else {
-      screen_.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
-    }
+    take_output(buffer, static_cast<std::size_t>(count));
     timeout = 0;
+  }
+  drain_stdout_pipe();
+}
+
+void PtyTerminal::limit_reading(std::size_t bytes_per_second) {
+  reading_rate_ = bytes_per_second;
+  limited_since_ = std::chrono::steady_clock::now();
+  limited_bytes_read_ = 0;
+}
+
+void PtyTerminal::pump_limited(std::chrono::milliseconds wait) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + wait;
+  const double rate = static_cast<double>(reading_rate_);
+  // A link saves up no more than a few milliseconds of its rate.
+  const double most_credit = rate * 0.005;
+  char buffer[8192];
+  bool read_any = false;
+  for (;;) {
+    const auto now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - limited_since_).count();
+    double allowed = rate * elapsed - limited_bytes_read_;
+    if (allowed > most_credit) {
+      limited_bytes_read_ = rate * elapsed - most_credit;
+      allowed = most_credit;
+    }
+    if (allowed < 1) {
+      if (now >= deadline) break;
+      std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(1), deadline - now));
+      continue;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    pollfd watched{master_, POLLIN, 0};
+    if (::poll(&watched, 1, read_any ? 0 : static_cast<int>(std::max<long long>(left, 0))) <= 0) break;
+    const std::size_t room = std::min(sizeof buffer, static_cast<std::size_t>(allowed));
+    const ssize_t count = ::read(master_, buffer, room);
+    if (count <= 0) break;
+    limited_bytes_read_ += static_cast<double>(count);
+    take_output(buffer, static_cast<std::size_t>(count));
+    read_any = true;
   }
   drain_stdout_pipe();
 }

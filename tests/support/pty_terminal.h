@@ -63,6 +63,9 @@ class PtyTerminal {
   void resize(int rows, int columns);
   // Reads what the program has written so far (waiting up to the time).
   void pump(std::chrono::milliseconds wait = std::chrono::milliseconds(20));
+  // From now on the program's output is read at most this fast, as over a
+  // slow link (0: as fast as it comes).
+  void limit_reading(std::size_t bytes_per_second);
   // Pumps until the condition holds or the time is up; true if it holds.
   bool wait_until(const std::function<bool()>& condition,
                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
@@ -118,6 +121,8 @@ class PtyTerminal {
 
  private:
   void drain_stdout_pipe();
+  void take_output(const char* bytes, std::size_t count);
+  void pump_limited(std::chrono::milliseconds wait);
 
   int master_ = -1;
   int slave_ = -1;
@@ -135,6 +140,9 @@ class PtyTerminal {
   int cell_pixel_width_ = 0;  // the cells' size as the terminal reports it
   int cell_pixel_height_ = 0;
   std::uint64_t bytes_received_ = 0;
+  std::size_t reading_rate_ = 0;  // bytes a second, 0: no limit
+  std::chrono::steady_clock::time_point limited_since_{};
+  double limited_bytes_read_ = 0;
 };
 
 bool same_settings(const termios& a, const termios& b);

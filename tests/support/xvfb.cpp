@@ -4,8 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace tally::e2e {
 
 namespace {
@@ -36,28 +34,12 @@ std::string xvfb_path() {
   return "Xvfb";
 }
 
-std::vector<std::string> display_environment(const std::vector<std::string>& extra,
-                                             const std::vector<std::string>& also_without) {
-  std::vector<std::string> dropped{"DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XAUTHORITY="};
-  for (const std::string& name : also_without) dropped.push_back(name + "=");
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    bool drop = false;
-    for (const std::string& name : dropped)
-      if (variable.rfind(name, 0) == 0) drop = true;
-    if (!drop) environment.push_back(variable);
-  }
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  return environment;
-}
-
 XvfbServer::XvfbServer(const std::string& screen) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) return;
   server_.emplace(std::vector<std::string>{xvfb_path(), "-displayfd", std::to_string(ready[1]),
                                            "-screen", "0", screen, "-nolisten", "tcp"},
-                  display_environment({}), ready[1]);
+                  display_environment({}), ChildStart{.kept_fd = ready[1]});
   ::close(ready[1]);
   display_ = read_xvfb_display(ready[0], std::chrono::seconds(10));
   ::close(ready[0]);

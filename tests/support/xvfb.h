@@ -1,5 +1,4 @@
-// An X server of the tests' own (Xvfb), for raysweep's tests and benchmark,
-// and the environment that points a child at it and at no other display.
+// An X server of the tests' own (Xvfb), for raysweep's tests and benchmark.
 #pragma once
 
 #include <sys/types.h>
@@ -7,7 +6,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -15,12 +13,6 @@ namespace tally::e2e {
 
 // Where Xvfb is installed ("Xvfb" for a search of PATH if in neither place).
 std::string xvfb_path();
-
-// This process's environment with every variable that names a display taken
-// out (and those named in also_without), and the extra ones added: a child
-// sees only the display the test gives it.
-std::vector<std::string> display_environment(const std::vector<std::string>& extra,
-                                             const std::vector<std::string>& also_without = {});
 
 // An X server on a display number it picks itself (-displayfd tells which
 // once it is ready), ended with the object.

@@ -9,20 +9,14 @@
 #include "display/graphics_screen.h"
 #include "display/kitty_encoder.h"
 #include "tests/support/graphics_decoders.h"
+#include "tests/support/test_pictures.h"
 
 namespace tally {
 namespace {
 
 using e2e::Pixel;
 using e2e::PictureTerminal;
-
-std::vector<std::uint8_t> test_image(int width, int height) {
-  std::vector<std::uint8_t> colours;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      colours.push_back(static_cast<std::uint8_t>((x / 5 + y / 3 + (x * y) % 7) % 16));
-  return colours;
-}
+using e2e::sixteen_colour_image;
 
 std::string image_of(const std::vector<std::uint8_t>& colours, int width, int height,
                      const kitty::Placement& placement, int z_index) {
@@ -48,7 +42,7 @@ TEST(KittyImage, DecodesToThePictureExactlyAtItsPixel) {
       {50, 40, {3, 1, 5, 11}},  // 5 and 11 pixels into the cell
   };
   for (const auto& c : cases) {
-    const std::vector<std::uint8_t> colours = test_image(c.width, c.height);
+    const std::vector<std::uint8_t> colours = sixteen_colour_image(c.width, c.height);
     PictureTerminal terminal(40, 80, 8, 16);
     terminal.feed(image_of(colours, c.width, c.height, c.placement, 1));
     EXPECT_EQ(terminal.kitty_images(), 1u);

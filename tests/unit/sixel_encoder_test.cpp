@@ -10,25 +10,18 @@
 #include "display/graphics_screen.h"
 #include "display/sixel_encoder.h"
 #include "tests/support/graphics_decoders.h"
+#include "tests/support/test_pictures.h"
 
 namespace tally {
 namespace {
 
 using e2e::Pixel;
 using e2e::PictureTerminal;
-
-// A test image using all 16 colours in blocks, stripes and single pixels.
-std::vector<std::uint8_t> test_image(int width, int height) {
-  std::vector<std::uint8_t> colours;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      colours.push_back(static_cast<std::uint8_t>((x / 5 + y / 3 + (x * y) % 7) % 16));
-  return colours;
-}
+using e2e::sixteen_colour_image;
 
 TEST(SixelImage, DecodesToThePictureInThePalettesColours) {
   for (const auto& [width, height] : {std::pair{37, 23}, std::pair{6, 6}, std::pair{200, 1}}) {
-    const std::vector<std::uint8_t> colours = test_image(width, height);
+    const std::vector<std::uint8_t> colours = sixteen_colour_image(width, height);
     PictureTerminal terminal(10, 40, 10, 10);
     terminal.feed("\x1b[2;3H" + sixel_image(colours, width, height));
     const std::vector<Pixel> shown = terminal.picture();
@@ -47,7 +40,7 @@ TEST(SixelImage, DecodesToThePictureInThePalettesColours) {
 
 TEST(SixelImage, KeptUnitsAreLeftAsTheTerminalShowsThem) {
   constexpr int width = 30, height = 14;
-  std::vector<std::uint8_t> colours = test_image(width, height);
+  std::vector<std::uint8_t> colours = sixteen_colour_image(width, height);
   for (std::size_t at = 0; at < colours.size(); at += 3) colours[at] = kept_unit;
   PictureTerminal terminal(4, 4, 10, 10);
   terminal.feed("\x1b[H" + sixel_image(colours, width, height));

@@ -14,6 +14,7 @@
 #include "display/wipe_loop.h"
 #include "tests/support/fake_graphics_terminal.h"
 #include "tests/support/graphics_decoders.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/vterm_screen.h"
 
 namespace tally {
@@ -33,17 +34,6 @@ TerminalAnswers sixel_answers() {
   TerminalAnswers answers;
   answers.device_attributes = {63, 1, 4, 22};
   return answers;
-}
-
-// Where a 4:3 picture lies in a surface of width x height: as large as fits,
-// centred.
-PixelArea expected_place(int width, int height) {
-  PixelArea place{0, 0, width, height};
-  if (width * 3 > height * 4) place.width = height * 4 / 3;
-  else place.height = width * 3 / 4;
-  place.x = (width - place.width) / 2;
-  place.y = (height - place.height) / 2;
-  return place;
 }
 
 // The colour each unit of the surface must show: the model's pixel under
@@ -169,7 +159,7 @@ TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) 
                           way.way == PictureWay::cells
                               ? fit_picture(decoder.width(), decoder.height(), 2 * (size.pixel_width / size.columns),
                                             size.pixel_height / size.rows)
-                              : expected_place(decoder.width(), decoder.height()));
+                              : e2e::four_by_three_place<PixelArea>(decoder.width(), decoder.height()));
         ASSERT_EQ(differences(decoder.look(), expected), 0)
             << way.name << ", " << size.columns << " x " << size.rows << ", after line " << lines;
       }

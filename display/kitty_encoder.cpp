@@ -140,16 +140,32 @@ bool query_answered(const TerminalAnswers& answers) {
   return false;
 }
 
+// Level 4 and up find the long runs of one colour at a quarter of the
+// bytes level 1 takes, at three times its time: worth it for the frames of
+// a usual terminal, not for the megabytes of a picture thousands of pixels
+// wide, where the time would be a tenth of a core.
+constexpr int small_image_level = 4;
+constexpr int large_image_level = 1;
+constexpr std::size_t large_image_bytes = 256 * 1024;
+
 struct Deflater::Stream {
   z_stream stream{};
   bool ready = false;
+  int level = small_image_level;
   std::array<unsigned char, 16384> packed;  // no need to clear: written before read
 };
 
 Deflater::Deflater() : stream_(std::make_unique<Stream>()) {
-  // Level 4 and up find the long runs of one colour at a quarter of the
-  // bytes level 1 takes, and filtered is the fastest of them here.
-  stream_->ready = deflateInit2(&stream_->stream, 4, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
+  // Filtered is the fastest strategy at these levels here.
+  stream_->ready =
+      deflateInit2(&stream_->stream, small_image_level, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
+}
+
+void Deflater::begin(std::size_t image_bytes) {
+  const int level = image_bytes > large_image_bytes ? large_image_level : small_image_level;
+  if (!stream_->ready || level == stream_->level) return;
+  // Nothing is pending between images: the change takes effect at once.
+  if (deflateParams(&stream_->stream, level, Z_FILTERED) == Z_OK) stream_->level = level;
 }
 
 Deflater::~Deflater() {
@@ -184,6 +200,7 @@ void append_image(std::string& out, int width, int height, const Placement& plac
   esc::CUP(out, placement.row + 1, placement.column + 1);
   ChunkWriter chunks(out, std::move(keys));
 
+  deflater.begin(static_cast<std::size_t>(width) * static_cast<std::size_t>(std::max(height, 0)) * 3);
   std::vector<std::uint8_t> colours(static_cast<std::size_t>(width));
   std::vector<std::uint8_t> converted(static_cast<std::size_t>(width), kept_unit);
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * 3);

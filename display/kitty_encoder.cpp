@@ -141,28 +141,28 @@ bool query_answered(const TerminalAnswers& answers) {
 }
 
 // Level 4 and up find the long runs of one colour at a quarter of the
-// bytes level 1 takes, at three times its time: worth it for the frames of
-// a usual terminal, not for the megabytes of a picture thousands of pixels
-// wide, where the time would be a tenth of a core.
-constexpr int small_image_level = 4;
-constexpr int large_image_level = 1;
-constexpr std::size_t large_image_bytes = 256 * 1024;
+// bytes level 1 takes, at three times its time: worth it for the picture of
+// a usual terminal (1280 x 960 at 200 x 60 cells), not for one thousands of
+// pixels wide, whose sweeps would take a tenth of a core to pack.
+constexpr int small_picture_level = 4;
+constexpr int large_picture_level = 1;
+constexpr std::int64_t large_picture_pixels = 4'000'000;
 
 struct Deflater::Stream {
   z_stream stream{};
   bool ready = false;
-  int level = small_image_level;
+  int level = small_picture_level;
   std::array<unsigned char, 16384> packed;  // no need to clear: written before read
 };
 
 Deflater::Deflater() : stream_(std::make_unique<Stream>()) {
   // Filtered is the fastest strategy at these levels here.
   stream_->ready =
-      deflateInit2(&stream_->stream, small_image_level, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
+      deflateInit2(&stream_->stream, small_picture_level, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
 }
 
-void Deflater::begin(std::size_t image_bytes) {
-  const int level = image_bytes > large_image_bytes ? large_image_level : small_image_level;
+void Deflater::suit_picture(std::int64_t pixels) {
+  const int level = pixels > large_picture_pixels ? large_picture_level : small_picture_level;
   if (!stream_->ready || level == stream_->level) return;
   // Nothing is pending between images: the change takes effect at once.
   if (deflateParams(&stream_->stream, level, Z_FILTERED) == Z_OK) stream_->level = level;
@@ -200,7 +200,6 @@ void append_image(std::string& out, int width, int height, const Placement& plac
   esc::CUP(out, placement.row + 1, placement.column + 1);
   ChunkWriter chunks(out, std::move(keys));
 
-  deflater.begin(static_cast<std::size_t>(width) * static_cast<std::size_t>(std::max(height, 0)) * 3);
   std::vector<std::uint8_t> colours(static_cast<std::size_t>(width));
   std::vector<std::uint8_t> converted(static_cast<std::size_t>(width), kept_unit);
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * 3);
@@ -239,6 +238,8 @@ void append_layer_deletion(std::string& out, int z_index) {
 
 CanvasLayout KittyEncoder::lay_out(const TerminalGeometry& geometry) {
   canvas_ = image_canvas(geometry, answers_, geometry.rows, 0, 0);
+  const PixelArea picture = fit_picture(canvas_.width, canvas_.height);
+  deflater_.suit_picture(static_cast<std::int64_t>(picture.width) * picture.height);
   return {canvas_.width, canvas_.height, 1, 1};
 }
 

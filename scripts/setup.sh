@@ -18,7 +18,7 @@ packages=""
 for group in "$@"; do
   case "$group" in
     run) packages="$packages $run_set" ;;
-    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term kitty-terminfo" ;;
+    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term kitty-terminfo libsixel-bin chafa" ;;
     package) packages="$packages $run_set build-essential dpkg-dev debhelper lintian git desktop-file-utils" ;;
     web) packages="$packages emscripten chromium nodejs $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
     *) echo "setup: unknown group '$group' (run, test, package, web)" >&2; exit 2 ;;

@@ -8,6 +8,8 @@
 #            (scripts/package.sh)
 #   web      emscripten, Chromium and node for the web page and its test
 #            (scripts/web.sh; scripts/test.sh adds it)
+#   terminals  the run set and what scripts/terminals.sh needs: the X server
+#            tools and every terminal emulator it runs the programs in
 #   setup.sh [group...]
 set -eu
 
@@ -18,12 +20,17 @@ packages=""
 for group in "$@"; do
   case "$group" in
     run) packages="$packages $run_set" ;;
-    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term kitty-terminfo libsixel-bin chafa" ;;
+    test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term kitty-terminfo python3-gi gir1.2-vte-2.91 libsixel-bin chafa" ;;
     package) packages="$packages $run_set build-essential dpkg-dev debhelper lintian git desktop-file-utils" ;;
     web) packages="$packages emscripten chromium nodejs $(command -v npm >/dev/null 2>&1 || echo npm)" ;;
-    *) echo "setup: unknown group '$group' (run, test, package, web)" >&2; exit 2 ;;
+    terminals) packages="$packages $run_set libvterm-dev xvfb x11-apps x11-utils xdotool openbox imagemagick \
+      fonts-dejavu-core libgl1-mesa-dri xterm stterm rxvt-unicode screen tmux kitty alacritty mlterm konsole \
+      gnome-terminal dbus-daemon xfce4-terminal terminology zutty qterminal mosh" ;;
+    *) echo "setup: unknown group '$group' (run, test, package, web, terminals)" >&2; exit 2 ;;
   esac
 done
+# The test set runs the quick part of scripts/terminals.sh: st and urxvt too.
+case " $* " in *" test "*) packages="$packages stterm rxvt-unicode" ;; esac
 
 missing=""
 for package in $(printf '%s\n' $packages | sort -u); do

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/xvfb.h"
 
 namespace tally::e2e {
 namespace {
@@ -58,7 +63,10 @@ struct InsideScreen {
     std::ofstream(rc) << "startup_message off\ndeflogin off\nterm screen\n";
     options.arguments = {"-c", rc, program};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-    options.extra_environment = {"SCREENDIR=" + sockets, "SYSSCREENRC=/dev/null"};
+    // screen translates between its window and the outer terminal by the
+    // locale; a UTF-8 one, as on every desktop, even where CI has none.
+    options.extra_environment = {"SCREENDIR=" + sockets, "SYSSCREENRC=/dev/null",
+                                 "LANG=C.UTF-8"};
   }
 };
 
@@ -253,6 +261,130 @@ TEST(TerminalReach, ATerminalWithoutCursorAddressingIsRefused) {
   const HeadlessRun piped = run_headless(TM4_PATH, " i8\rrqy", 10000ms, {"TERM=dumb"});
   EXPECT_EQ(piped.exit_status, 0);
   EXPECT_EQ(piped.standard_error, "");
+}
+
+// A window's picture as RGB bytes, by xwd and ImageMagick.
+struct WindowShot {
+  int width = 0;
+  int height = 0;
+  std::string rgb;
+  bool white(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+    return rgb.compare(at, 3, "\xff\xff\xff") == 0;
+  }
+};
+
+std::optional<WindowShot> shoot_window(const std::string& display, const std::string& title,
+                                       const std::string& scratch) {
+  const std::string dump = scratch + "/shot.xwd";
+  ChildProcess xwd({"/usr/bin/xwd", "-silent", "-nobdrs", "-name", title, "-out", dump},
+                   display_environment({"DISPLAY=" + display}));
+  if (xwd.wait_exit(10s) != 0) return std::nullopt;
+  ChildProcess convert({"/usr/bin/env", "convert", "xwd:" + dump, "ppm:-"}, display_environment({}));
+  if (convert.wait_exit(10s) != 0) return std::nullopt;
+  const std::string ppm = convert.standard_output();
+  // P6 width height 255 (comments between), one blank, the bytes.
+  WindowShot shot;
+  std::size_t at = 0;
+  const auto field = [&]() -> std::string {
+    for (;;) {
+      while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+      if (at >= ppm.size() || ppm[at] != '#') break;
+      while (at < ppm.size() && ppm[at] != '\n') ++at;
+    }
+    const std::size_t start = at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    return ppm.substr(start, at - start);
+  };
+  if (field() != "P6") return std::nullopt;
+  shot.width = std::atoi(field().c_str());
+  shot.height = std::atoi(field().c_str());
+  if (field() != "255" || shot.width <= 0 || shot.height <= 0) return std::nullopt;
+  const int header = static_cast<int>(at);
+  shot.rgb = ppm.substr(static_cast<std::size_t>(header) + 1);
+  if (shot.rgb.size() < static_cast<std::size_t>(shot.width) * shot.height * 3) return std::nullopt;
+  return shot;
+}
+
+// The first cell of a rows x columns window wholly in white, or nothing.
+std::string white_cell(const WindowShot& shot, int rows, int columns) {
+  const int cell_width = shot.width / columns;
+  const int cell_height = shot.height / rows;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      bool all_white = true;
+      for (int y = row * cell_height; y < (row + 1) * cell_height && all_white; ++y)
+        for (int x = column * cell_width; x < (column + 1) * cell_width && all_white; ++x)
+          all_white = shot.white(x, y);
+      if (all_white)
+        return "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1);
+    }
+  return {};
+}
+
+// xterm with a light theme (black on white) larger than the screen: every
+// cell, beyond the 80 x 25 too, is in tm4's colours, none in xterm's white.
+// tm4 has no white background anywhere, so a cell all white is one left in
+// the terminal's own.
+TEST(TerminalReach, Tm4InALightXtermOf120By40LeavesNoWhiteCell) {
+  ASSERT_EQ(::access("/usr/bin/xterm", X_OK), 0) << "xterm is needed (scripts/setup.sh installs it)";
+  ASSERT_EQ(::access("/usr/bin/xwd", X_OK), 0) << "xwd is needed (x11-apps)";
+  ScratchDirectory scratch;
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::string title = "tm4-in-light-xterm";
+  // No inner border: the window is the 120 x 40 cells and nothing else.
+  ChildProcess xterm({"/usr/bin/xterm", "-bg", "white", "-fg", "black", "-b", "0", "-geometry",
+                      "120x40+0+0", "-T", title, "-e", TM4_PATH},
+                     display_environment({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(xterm.started());
+  const auto shows_no_white_cell = [&](const char* what) {
+    std::string found = "no screenshot";
+    for (const auto deadline = std::chrono::steady_clock::now() + 15s;
+         std::chrono::steady_clock::now() < deadline && xterm.running();) {
+      std::this_thread::sleep_for(300ms);
+      const std::optional<WindowShot> shot = shoot_window(server.display(), title, scratch.path);
+      if (!shot) continue;
+      // Something of tm4's drawn (not white, not black), and no white cell.
+      bool drawn = false;
+      for (std::size_t at = 0; at + 2 < shot->rgb.size() && !drawn; at += 3)
+        drawn = shot->rgb.compare(at, 3, "\xff\xff\xff") != 0 && shot->rgb.compare(at, 3, std::string(3, '\0')) != 0;
+      found = drawn ? white_cell(*shot, 40, 120) : "nothing drawn yet";
+      if (found.empty()) return;
+    }
+    ADD_FAILURE() << what << ": a white cell at " << found;
+  };
+  shows_no_white_cell("the title");
+  const auto press = [&](const char* keys) {
+    ChildProcess focus({"/usr/bin/xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync"},
+                       display_environment({"DISPLAY=" + server.display()}));
+    (void)focus.wait_exit(5s);
+    ChildProcess type({"/usr/bin/xdotool", "type", "--delay", "100", keys},
+                      display_environment({"DISPLAY=" + server.display()}));
+    (void)type.wait_exit(10s);
+  };
+  press(" ");
+  shows_no_white_cell("the menu");
+  press("qy");
+  EXPECT_EQ(xterm.wait_exit(10s), 0);
+}
+
+// VTE (GNOME Terminal, xfce4-terminal) through its GObject binding under
+// Xvfb: its scrollback does not grow after tm4's first paint over a whole
+// session (vte_scrollback.py beside this file drives it).
+TEST(TerminalReach, VtesScrollbackDoesNotGrowAfterTheFirstPaint) {
+  const std::string script = std::filesystem::path(__FILE__).parent_path() / "vte_scrollback.py";
+  ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0) << "python3 is needed";
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ChildProcess vte({"/usr/bin/python3", script, TM4_PATH},
+                   display_environment({"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(vte.started());
+  const std::optional<int> status = vte.wait_exit(90s);
+  EXPECT_EQ(status, 0) << vte.standard_output() << vte.standard_error()
+                       << "(python3-gi and gir1.2-vte-2.91 are needed: scripts/setup.sh installs them)";
+  EXPECT_NE(vte.standard_output().find("scrollback after the first paint"), std::string::npos)
+      << vte.standard_output();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "base/stop.h"
-#include "display/graphics_display.h"
 #include "tests/support/pc_colours.h"
 
 namespace tally {
@@ -178,31 +177,6 @@ TEST(GraphicsScreen, PaletteIsTheRgbiSetWithBrown) {
     EXPECT_EQ((e2e::Pixel{rgb.red, rgb.green, rgb.blue}), e2e::pc_screen_colours[number])
         << "colour " << number;
   }
-}
-
-struct FixedDisplay : GraphicsDisplay {
-  explicit FixedDisplay(bool shows) : can_show(shows) {}
-  bool open() override { return can_show; }
-  void line_drawn(const GraphicsScreen&, const LineDrawn&) override {}
-  bool can_show;
-};
-
-TEST(OpenGraphicsScreen, ADisplayThatCannotShowItIsAnIllegalFunctionCall) {
-  GraphicsScreen screen;
-  FixedDisplay no_display(false);
-  try {
-    open_graphics_screen(screen, no_display);
-    ADD_FAILURE() << "no stop";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.kind, StopKind::run_time_error);
-    EXPECT_EQ(stop.error_number, 5);
-  }
-  EXPECT_FALSE(screen.is_open());
-
-  FixedDisplay display(true);
-  open_graphics_screen(screen, display);
-  EXPECT_TRUE(screen.is_open());
-  EXPECT_EQ(changed_pixels(screen, 0).count, 0);
 }
 
 }  // namespace

@@ -10,62 +10,30 @@
 #include "console/memory_device.h"
 #include "console/pc_colours.h"
 #include "console/program_end.h"
+#include "tests/support/entry_console.h"
 #include "tool/screen_numbers.h"
 
 namespace tally {
 namespace {
 
-// Keys by name, as the PC keyboard gives them.
-const Text enter = "\r";
-const Text backspace = "\b";
-const Text tab = "\t";
-const Text escape = "\x1b";
-const Text ctrl_c = "\x03";
-const Text left = extended_key(scan_left);
-const Text right = extended_key(scan_right);
-const Text home = extended_key(scan_home);
-const Text end = extended_key(scan_end);
-const Text insert = extended_key(scan_insert);
-const Text delete_key = extended_key(scan_delete);
-const Text ctrl_left = extended_key(scan_ctrl_left);
-const Text ctrl_right = extended_key(scan_ctrl_right);
-const Text ctrl_end = extended_key(scan_ctrl_end);
-
-Text ctrl(char letter) { return char_text(letter - 'A' + 1); }
-
-// A script of keys: an extended key as it is, any other text one key per
-// character.
-using Script = std::vector<Text>;
-
-struct EntryConsole {
-  explicit EntryConsole(bool terminal_input = true)
-      : device(terminal_input, true), console(device, "TM4     ") {
-    // The tool's working state: every row of the screen is in the window.
-    console.screen().set_colours(white, black, black);
-    console.screen().set_text_window(1, 25);
-  }
-
-  void press(const Script& script) {
-    for (const Text& keys : script) {
-      if (keys.size() == 2 && keys[0] == '\0') {
-        console.push_key(keys);
-        continue;
-      }
-      for (const char key : keys) console.push_key(Text(1, key));
-    }
-  }
-
-  // Runs the editor over the pressed keys; the script running out of keys
-  // ends the run where the editor waits for the next one.
-  void edit_until_keys_run_out(LineEditor& editor) {
-    EXPECT_THROW(editor.run(), ScriptExhausted);
-  }
-
-  TextScreen& screen() { return console.screen(); }
-
-  MemoryDevice device;
-  Console console;
-};
+// Keys by name as key texts (console/pc_keys.h has some as views).
+using e2e::entry_keys::enter;
+using e2e::entry_keys::backspace;
+using e2e::entry_keys::tab;
+using e2e::entry_keys::escape;
+using e2e::entry_keys::ctrl_c;
+using e2e::entry_keys::left;
+using e2e::entry_keys::right;
+using e2e::entry_keys::home;
+using e2e::entry_keys::end;
+using e2e::entry_keys::insert;
+using e2e::entry_keys::delete_key;
+using e2e::entry_keys::ctrl_left;
+using e2e::entry_keys::ctrl_right;
+using e2e::entry_keys::ctrl_end;
+using e2e::entry_keys::ctrl;
+using e2e::EntryConsole;
+using e2e::Script;
 
 TEST(LineEditorKeys, EachSequenceGivesItsLineCursorAndMode) {
   const struct {
@@ -617,41 +585,6 @@ TEST(ReadEntryLine, EachRetryStartsAFreshEditor) {
   EXPECT_EQ(read_entry_line(entry.console, "? "), "9") << "nothing of the rejected line remains";
   EXPECT_EQ(entry.screen().row_text(7, 1, 15), "Redo from start");
   EXPECT_EQ(entry.screen().row_text(8, 1, 4), "? 9 ");
-}
-
-TEST(ReadNumberEntry, GivesTheNumberOfTheItem) {
-  const struct {
-    Script keys;
-    double value;
-  } cases[] = {
-      {{enter}, 0.0},
-      {{"  42  ", enter}, 42.0},
-      {{"\"3,5\"", enter}, 3.0},
-      {{"\"12\"  ", enter}, 12.0},
-      {{"-1.5e3", enter}, -1500.0},
-      {{"1e39", enter}, 1e39},
-      {{"3,5", enter, "8", enter}, 8.0},
-  };
-  for (const auto& test_case : cases) {
-    EntryConsole entry;
-    entry.screen().move_cursor(23, 30);
-    entry.press(test_case.keys);
-    EXPECT_EQ(read_number_entry(entry.console, "New Digit:  "), test_case.value)
-        << test_case.keys.front();
-  }
-}
-
-TEST(ReadNumberEntry, ANumberBeyondTheDoubleRangeIsOverflowNotARetry) {
-  EntryConsole entry;
-  entry.screen().move_cursor(23, 30);
-  entry.press({"1E400", enter});
-  try {
-    (void)read_number_entry(entry.console, "New Digit:  ");
-    ADD_FAILURE() << "1E400 must stop with Overflow";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.kind, StopKind::run_time_error);
-    EXPECT_EQ(stop.error_number, 6);
-  }
 }
 
 TEST(PipedEntry, CarriageReturnIsEnterAndLineFeedDoesNothing) {

@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/text_screen.h"
-#include "tool/screen_numbers.h"
-
 namespace tally {
 namespace {
 
@@ -110,43 +107,6 @@ TEST(RadixTexts, HexadecimalAndOctalOfTheBitPattern) {
     EXPECT_EQ(to_hex_text(c.value), c.hex) << c.value;
     EXPECT_EQ(to_octal_text(c.value), c.octal) << c.value;
   }
-}
-
-TEST(WriteNumber, WholeTextMovesToTheNextRowWhenItDoesNotFit) {
-  TextScreen screen;
-  screen.move_cursor(3, 70);
-  write_number(screen, 12345678.0f);
-  EXPECT_EQ(screen.row_text(3, 70, 80), Text(11, ' '));
-  EXPECT_EQ(screen.row_text(4, 1, 14), " 1.234568E+07 ");
-  EXPECT_EQ(screen.cursor_row(), 4);
-  EXPECT_EQ(screen.cursor_column(), 15);
-}
-
-TEST(WriteNumber, FitsExactlyAtTheRowEnd) {
-  TextScreen screen;
-  screen.move_cursor(3, 67);
-  write_number(screen, 12345678.0f);
-  EXPECT_EQ(screen.row_text(3, 67, 80), " 1.234568E+07 ");
-  EXPECT_EQ(screen.cursor_row(), 3);
-  EXPECT_TRUE(screen.wrap_pending());
-}
-
-TEST(WriteNumber, LineAtColumn78EndsOneLine) {
-  TextScreen screen;
-  screen.move_cursor(5, 78);
-  write_number_line(screen, 5.0f);
-  EXPECT_EQ(screen.row_text(5, 78, 80), " 5 ");
-  EXPECT_EQ(screen.cursor_row(), 6) << "the pending wrap is absorbed by the line end";
-  EXPECT_EQ(screen.cursor_column(), 1);
-}
-
-TEST(WriteNumber, IntegerLine) {
-  TextScreen screen;
-  screen.move_cursor(7, 10);
-  write_integer_line(screen, -32768);
-  EXPECT_EQ(screen.row_text(7, 10, 16), "-32768 ");
-  EXPECT_EQ(screen.cursor_row(), 8);
-  EXPECT_EQ(screen.cursor_column(), 1);
 }
 
 }  // namespace

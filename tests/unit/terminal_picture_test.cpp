@@ -178,9 +178,9 @@ TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) 
 }
 
 // A terminal whose erases take its own background (no bce: GNU screen,
-// tmux, kitty) has every cell written black, and the cells never erased:
-// libvterm, told not to erase in the background... is fed a screen where
-// the erase itself is left out, so only what is written counts.
+// tmux, kitty) has every cell written black and none erased: libvterm is
+// fed the output with its erases taken out, so that only what is written
+// counts, and shows no cell in the default background.
 TEST(TerminalGraphicsPresenter, WithoutBackgroundEraseEveryCellIsWrittenBlack) {
   for (const Way& way : {Way{"cells", {}, false, PictureWay::cells}, Way{"sixel", sixel_answers(), false, PictureWay::sixel}}) {
     FakeGraphicsTerminal terminal({25, 80, 640, 400});

@@ -288,7 +288,11 @@ TEST(RaysweepInATerminal, WithKeysFromAPipeTheTerminalIsStillAsked) {
   terminal.spawn(RAYSWEEP_PATH, options);
   EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1q") != std::string::npos; }))
       << "no sixel image";
-  EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the terminal is not the keyboard";
+  // The terminal is not the keyboard: its settings are the user's, but for
+  // the echo, off so that a late answer is never shown over the picture.
+  termios without_echo = before;
+  without_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  EXPECT_TRUE(same_settings(terminal.settings(), without_echo)) << "the terminal is not the keyboard";
   terminal.type("q ");
   EXPECT_EQ(terminal.wait_exit(5s), 0);
   EXPECT_TRUE(same_settings(terminal.settings(), before));

@@ -181,11 +181,16 @@ struct Measured {
   bool ended = false;
 };
 
-Measured measure(Way way, int rows, int columns, double seconds) {
-  tally::e2e::PtyTerminal terminal(rows, columns, columns * cell_width, rows * cell_height);
+// huge: the terminal claims 65535 x 65535 pixels (and sixel images as
+// large): the picture's bound is what keeps the cost down.
+Measured measure(Way way, int rows, int columns, double seconds, bool huge = false) {
+  tally::e2e::PtyTerminal terminal(rows, columns, huge ? 65535 : columns * cell_width,
+                                   huge ? 65535 : rows * cell_height);
   if (way != Way::cells)
-    terminal.answer_queries_with([way](std::string_view output) {
-      return tally::e2e::answer_queries_as(way == Way::kitty, output);
+    terminal.answer_queries_with([way, huge](std::string_view output) {
+      const bool asked = output.find("\x1b[c") != std::string_view::npos;
+      return std::string(huge && asked ? "\x1b[?2;0;65535;65535S" : "") +
+             tally::e2e::answer_queries_as(way == Way::kitty, output);
     });
   terminal.keep_output();
   tally::e2e::SpawnOptions options;
@@ -208,7 +213,7 @@ Measured measure(Way way, int rows, int columns, double seconds) {
   result.bytes_per_second = static_cast<double>(terminal.bytes_received() - bytes_before) / elapsed;
   terminal.type(" ");
   result.ended = terminal.wait_exit(5s) == 0;
-  if (way == Way::cells) return result;
+  if (way == Way::cells || huge) return result;
   // The same frames again, decoded: what each changed, and its floor.
   tally::e2e::PictureTerminal shown(rows, columns, cell_width, cell_height);
   shown.feed(std::string_view(terminal.output()).substr(0, start_at));
@@ -348,6 +353,14 @@ int main(int argc, char** argv) {
                   m.ended ? "ended by the space bar" : "did not end");
       std::fflush(stdout);
     }
+  std::printf("\nTold of 65535 x 65535 pixels (80 x 25 cells): the picture bounded at 4096 x 4096\n\n"
+              "| way | bytes/s | CPU | end |\n|---|---:|---:|---|\n");
+  for (const Way way : {Way::kitty, Way::sixel}) {
+    const Measured m = measure(way, 25, 80, seconds, true);
+    std::printf("| %s | %.0f | %.1f %% | %s |\n", name_of(way), m.bytes_per_second, m.cpu,
+                m.ended ? "ended by the space bar" : "did not end");
+    std::fflush(stdout);
+  }
   std::printf("\nOne whole frame of the same picture (sweep 2 half way), bytes\n\n"
               "| way | terminal | picture | raysweep | img2sixel | chafa | raysweep / img2sixel | raysweep / chafa |\n"
               "|---|---|---|---:|---:|---:|---:|---:|\n");

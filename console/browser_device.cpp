@@ -27,8 +27,9 @@ EM_ASYNC_JS(void, page_wait_input, (int timeout_ms), {
   await Module.page.waitInput(timeout_ms);
 });
 
+// Resolves at the page's next animation frame (requestAnimationFrame).
 EM_ASYNC_JS(void, page_wait_frame, (), {
-  await new Promise(resolve => requestAnimationFrame(resolve));
+  await Module.page.nextFrame();
 });
 
 EM_JS(void, page_tone, (int frequency, double seconds), {

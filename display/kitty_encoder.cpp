@@ -140,16 +140,32 @@ bool query_answered(const TerminalAnswers& answers) {
   return false;
 }
 
+// Level 4 and up find the long runs of one colour at a quarter of the
+// bytes level 1 takes, at three times its time: worth it for the picture of
+// a usual terminal (1280 x 960 at 200 x 60 cells), not for one thousands of
+// pixels wide, whose sweeps would take a tenth of a core to pack.
+constexpr int small_picture_level = 4;
+constexpr int large_picture_level = 1;
+constexpr std::int64_t large_picture_pixels = 4'000'000;
+
 struct Deflater::Stream {
   z_stream stream{};
   bool ready = false;
+  int level = small_picture_level;
   std::array<unsigned char, 16384> packed;  // no need to clear: written before read
 };
 
 Deflater::Deflater() : stream_(std::make_unique<Stream>()) {
-  // Level 4 and up find the long runs of one colour at a quarter of the
-  // bytes level 1 takes, and filtered is the fastest of them here.
-  stream_->ready = deflateInit2(&stream_->stream, 4, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
+  // Filtered is the fastest strategy at these levels here.
+  stream_->ready =
+      deflateInit2(&stream_->stream, small_picture_level, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
+}
+
+void Deflater::suit_picture(std::int64_t pixels) {
+  const int level = pixels > large_picture_pixels ? large_picture_level : small_picture_level;
+  if (!stream_->ready || level == stream_->level) return;
+  // Nothing is pending between images: the change takes effect at once.
+  if (deflateParams(&stream_->stream, level, Z_FILTERED) == Z_OK) stream_->level = level;
 }
 
 Deflater::~Deflater() {
@@ -222,6 +238,8 @@ void append_layer_deletion(std::string& out, int z_index) {
 
 CanvasLayout KittyEncoder::lay_out(const TerminalGeometry& geometry) {
   canvas_ = image_canvas(geometry, answers_, geometry.rows, 0, 0);
+  const PixelArea picture = fit_picture(canvas_.width, canvas_.height);
+  deflater_.suit_picture(static_cast<std::int64_t>(picture.width) * picture.height);
   return {canvas_.width, canvas_.height, 1, 1};
 }
 

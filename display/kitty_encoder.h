@@ -46,6 +46,8 @@ class Deflater {
   ~Deflater();
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
+  // For a picture of so many pixels: the level to pack its images at.
+  void suit_picture(std::int64_t pixels);
   // Packs the bytes (finish: the image's last), handing out what is packed.
   void pack(const unsigned char* data, std::size_t length, bool finish,
             const std::function<void(const unsigned char*, std::size_t)>& packed);

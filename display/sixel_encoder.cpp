@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "console/escape_sequences.h"
 #include "console/pc_colours.h"
@@ -40,45 +41,53 @@ void append_run(std::string& out, char sixel, int count) {
 // left over there.
 class BandWriter {
  public:
-  BandWriter(int width, std::string& out)
-      : width_(width), out_(out), pending_(static_cast<std::size_t>(colour_count) * static_cast<std::size_t>(width)) {}
+  // left: columns left alone before the band's own width ones.
+  BandWriter(int left, int width, std::string& out)
+      : left_(left),
+        width_(width),
+        out_(out),
+        pending_(static_cast<std::size_t>(colour_count) * static_cast<std::size_t>(width)),
+        colours_at_(static_cast<std::size_t>(width)) {}
 
   // The band's rows (up to six; kept_unit where nothing is drawn).
   void write_band(const std::vector<const std::uint8_t*>& rows, bool first_band) {
     if (!first_band) out_ += '-';
-    std::fill(pending_.begin(), pending_.end(), std::uint8_t{0});
-    bool any = false;
+    for (int colour = 0; colour < colour_count; ++colour)
+      if (band_colours_ & bit_of(colour))
+        std::fill_n(pending_.begin() + static_cast<std::ptrdiff_t>(index(colour, 0)), width_, std::uint8_t{0});
+    band_colours_ = 0;
     for (std::size_t bit = 0; bit < rows.size(); ++bit)
       for (int x = 0; x < width_; ++x) {
         const std::uint8_t colour = rows[bit][x];
         if (colour >= colour_count) continue;
         pending_[index(colour, x)] |= static_cast<std::uint8_t>(1u << bit);
-        any = true;
+        colours_at_[static_cast<std::size_t>(x)] |= bit_of(colour);
+        band_colours_ |= bit_of(colour);
       }
-    while (any) any = write_pass();
+    bool more = band_colours_ != 0;
+    while (more) more = write_pass();
   }
 
  private:
+  static std::uint16_t bit_of(int colour) { return static_cast<std::uint16_t>(1u << colour); }
   std::size_t index(int colour, int x) const {
     return static_cast<std::size_t>(colour) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
   // One pass along the band; true when pixels are left for another.
   bool write_pass() {
     int x = 0;
-    int skipped = 0;
+    int skipped = left_;
     bool left_over = false;
     while (x < width_) {
-      int colour = -1;
-      if (colour_ >= 0 && pending_[index(colour_, x)] != 0) colour = colour_;
-      for (int c = 0; c < colour_count && colour < 0; ++c)
-        if (pending_[index(c, x)] != 0) colour = c;
-      if (colour < 0) {
+      const std::uint16_t here = colours_at_[static_cast<std::size_t>(x)];
+      if (here == 0) {
         ++skipped;
         ++x;
         continue;
       }
-      for (int c = 0; c < colour_count; ++c)
-        if (c != colour && pending_[index(c, x)] != 0) left_over = true;
+      // The register selected already where it has pixels here, else the
+      // lowest that has.
+      const int colour = colour_ >= 0 && (here & bit_of(colour_)) ? colour_ : std::countr_zero(here);
       if (skipped > 0) append_run(out_, empty_sixel, skipped);
       skipped = 0;
       if (colour != colour_) {
@@ -87,14 +96,15 @@ class BandWriter {
         colour_ = colour;
       }
       // This colour's sixels as far as they go unbroken.
-      while (x < width_ && pending_[index(colour, x)] != 0) {
+      const std::uint16_t bit = bit_of(colour);
+      while (x < width_ && (colours_at_[static_cast<std::size_t>(x)] & bit)) {
         const std::uint8_t bits = pending_[index(colour, x)];
         int run = 0;
-        while (x + run < width_ && pending_[index(colour, x + run)] == bits) {
-          pending_[index(colour, x + run)] = 0;
-          for (int c = 0; c < colour_count; ++c)
-            if (c != colour && pending_[index(c, x + run)] != 0) left_over = true;
-          ++run;
+        for (; x + run < width_; ++run) {
+          std::uint16_t& at = colours_at_[static_cast<std::size_t>(x + run)];
+          if (!(at & bit) || pending_[index(colour, x + run)] != bits) break;
+          at = static_cast<std::uint16_t>(at & ~bit);
+          if (at != 0) left_over = true;
         }
         append_run(out_, static_cast<char>(empty_sixel + bits), run);
         x += run;
@@ -104,10 +114,13 @@ class BandWriter {
     return left_over;
   }
 
+  int left_;
   int width_;
   std::string& out_;
-  std::vector<std::uint8_t> pending_;  // six bits a column, per colour
-  int colour_ = -1;                    // the register selected last
+  std::vector<std::uint8_t> pending_;       // six bits a column, per colour
+  std::vector<std::uint16_t> colours_at_;   // per column, the colours with pixels left there
+  std::uint16_t band_colours_ = 0;          // the colours of the band
+  int colour_ = -1;                         // the register selected last
 };
 
 // Drawn over the picture, an image leaves alone what it does not set
@@ -115,35 +128,48 @@ class BandWriter {
 // image that sets every pixel needs no parameters at all.
 enum class Ground { over_picture, alone };
 
-// An image of width x height pixels whose rows row_at renders into a
-// buffer of width units.
+// An image whose first left columns and top rows are left alone, then
+// width x height pixels whose rows row_at renders into a buffer of width
+// units. (A cell of a terminal that claims a huge size in pixels can hold
+// thousands of rows and columns before the pixels that change: those cost
+// a band separator or a skip each, never their rendering.)
 template <typename RowAt>
-void append_image(std::string& out, int width, int height, Ground ground, RowAt row_at) {
+void append_image(std::string& out, int left, int top, int width, int height, Ground ground, RowAt row_at) {
   // The colours used first: each register is set before the bands.
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(band_height) * static_cast<std::size_t>(width));
+  const std::vector<std::uint8_t> untouched(static_cast<std::size_t>(width), kept_unit);
   std::array<bool, colour_count> used{};
-  bool any_kept = false;
+  bool any_kept = left > 0 || top > 0;
   std::string bands;
-  BandWriter writer(width, bands);
-  for (int top = 0; top < height; top += band_height) {
-    const int count = std::min(band_height, height - top);
+  BandWriter writer(left, width, bands);
+  for (int band_top = 0; band_top < top + height; band_top += band_height) {
+    if (band_top + band_height <= top) {
+      if (band_top > 0) bands += '-';
+      continue;
+    }
+    const int count = std::min(band_height, top + height - band_top);
     std::vector<const std::uint8_t*> band;
     for (int bit = 0; bit < count; ++bit) {
+      const int image_y = band_top + bit;
+      if (image_y < top) {
+        band.push_back(untouched.data());
+        continue;
+      }
       std::uint8_t* row = rows.data() + static_cast<std::size_t>(bit) * static_cast<std::size_t>(width);
-      row_at(top + bit, row);
+      row_at(image_y - top, row);
       for (int x = 0; x < width; ++x) {
         if (row[x] < colour_count) used[row[x]] = true;
         else any_kept = true;
       }
       band.push_back(row);
     }
-    writer.write_band(band, top == 0);
+    writer.write_band(band, band_top == 0);
   }
   out += ground == Ground::over_picture || any_kept ? sixel::image_start : sixel::opaque_image_start;
   out += "\"1;1;";
-  esc::append_number(out, width);
+  esc::append_number(out, left + width);
   out += ';';
-  esc::append_number(out, height);
+  esc::append_number(out, top + height);
   for (int colour = 0; colour < colour_count; ++colour) {
     if (!used[static_cast<std::size_t>(colour)]) continue;
     const Rgb& rgb = pc_palette[static_cast<std::size_t>(colour)];
@@ -165,7 +191,7 @@ void append_image(std::string& out, int width, int height, Ground ground, RowAt 
 
 std::string sixel_image(const std::vector<std::uint8_t>& colours, int width, int height) {
   std::string out;
-  append_image(out, width, height, Ground::alone, [&](int y, std::uint8_t* row) {
+  append_image(out, 0, 0, width, height, Ground::alone, [&](int y, std::uint8_t* row) {
     std::copy_n(colours.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width, row);
   });
   return out;
@@ -190,13 +216,8 @@ void SixelEncoder::draw(const CanvasChange& change, std::string& out) {
   const int left = x % canvas_.cell.width;
   const int top = y % canvas_.cell.height;
   esc::CUP(out, y / canvas_.cell.height + 1, x / canvas_.cell.width + 1);
-  append_image(out, left + area.width, top + area.height, Ground::over_picture, [&](int image_y, std::uint8_t* row) {
-    std::fill(row, row + left, kept_unit);
-    if (image_y < top)
-      std::fill(row + left, row + left + area.width, kept_unit);
-    else
-      change.changed_row(area.y + image_y - top, row + left);
-  });
+  append_image(out, left, top, area.width, area.height, Ground::over_picture,
+               [&](int y_in_area, std::uint8_t* row) { change.changed_row(area.y + y_in_area, row); });
 }
 
 }  // namespace tally

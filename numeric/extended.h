@@ -32,14 +32,14 @@ class Extended {
   // +0.
   constexpr Extended() = default;
 
-  // Exact: every float and double has a value of this format.
-  constexpr Extended(double value);  // NOLINT(google-explicit-constructor): as long double converts
-  constexpr Extended(float value) : Extended(static_cast<double>(value)) {}  // NOLINT
-
-  // Exact for every integer of up to 64 bits.
+  // Exact: every float, double and integer of up to 64 bits has a value of
+  // this format. Implicit, as the conversions to long double are, so that
+  // code written for either type reads the same.
+  constexpr Extended(double value);
+  constexpr Extended(float value) : Extended(static_cast<double>(value)) {}
   template <std::integral Integer>
     requires(!std::same_as<Integer, bool>)
-  constexpr Extended(Integer value)  // NOLINT
+  constexpr Extended(Integer value)
       : Extended(from_integer(value < 0, magnitude_of(value))) {}
 
   // A long double converting silently would bring its own format back in.

@@ -8,6 +8,8 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh test web
 scripts/build.sh
+# The web page, for its test in headless Chromium.
+scripts/web.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTM_SANITIZE=ON -DTM_E2E=OFF >/dev/null

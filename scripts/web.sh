@@ -14,12 +14,14 @@ fi
 # a node from elsewhere needs to be told where they are.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
-# The widget from npm, as package-lock.json pins it.
+# The widget from npm, as package-lock.json pins it; npm's cache stays in
+# the clone too.
+export npm_config_cache="$PWD/build-web/npm-cache"
 if [ ! -f node_modules/@xterm/xterm/lib/xterm.js ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
 
-emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release ${TM_WEB_CMAKE_FLAGS:-} >/dev/null
+emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web
 
 mkdir -p out/web

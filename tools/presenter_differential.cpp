@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   tally::e2e::DifferentialRun sum;
   std::uint64_t true_colour_seeds = 0;
   std::uint64_t processing_seeds = 0;
+  std::uint64_t without_bce_seeds = 0;
   std::vector<std::string> mismatches;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> workers;
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         sum.bytes += run.bytes;
         true_colour_seeds += run.true_colour;
         processing_seeds += run.output_processing;
+        without_bce_seeds += !run.background_colour_erase;
         if (!run.mismatch.empty())
           mismatches.push_back("seed " + std::to_string(1000 + seed) + ": " + run.mismatch);
       }
@@ -48,12 +50,14 @@ int main(int argc, char** argv) {
   for (std::thread& worker : workers) worker.join();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%llu seeds (%llu with 24-bit colour, %llu with CR LF for each line feed), "
+  std::printf("%llu seeds (%llu with 24-bit colour, %llu with CR LF for each line feed, "
+              "%llu on a terminal without bce), "
               "%llu operations, %llu flushes, %llu screens "
               "compared cell by cell, %llu resizes, %llu bytes of output, %.1f s on %u threads\n",
               static_cast<unsigned long long>(seeds),
               static_cast<unsigned long long>(true_colour_seeds),
               static_cast<unsigned long long>(processing_seeds),
+              static_cast<unsigned long long>(without_bce_seeds),
               static_cast<unsigned long long>(sum.operations),
               static_cast<unsigned long long>(sum.flushes),
               static_cast<unsigned long long>(sum.compared),

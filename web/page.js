@@ -52,10 +52,15 @@
   function makeSession(name) {
     const input = [];
     let wake = null;
+    // A program left for another one is parked for good: its waits never
+    // end, so it costs nothing and touches the page no more.
+    let stopped = false;
+    const never = new Promise(() => {});
     const encoder = new TextEncoder();
     let audio = null;
     const page = {
       write(bytes) {
+        if (stopped) return;
         const typedAt = state.keyTime;
         ++state.pendingWrites;
         terminal.write(bytes, () => {
@@ -77,6 +82,7 @@
         return count;
       },
       waitInput(timeoutMs) {
+        if (stopped) return never;
         ++state.inputWaits;
         state.waitingForKey = timeoutMs < 0;
         return new Promise(resolve => {
@@ -90,7 +96,12 @@
           if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
         });
       },
+      nextFrame() {
+        if (stopped) return never;
+        return new Promise(resolve => requestAnimationFrame(resolve));
+      },
       tone(frequency, seconds) {
+        if (stopped) return;
         try {
           audio = audio || new AudioContext();
           const oscillator = new OscillatorNode(audio, { type: 'square', frequency });
@@ -108,16 +119,19 @@
         setTimeout(() => terminalElement.classList.remove('bell'), 100);
       },
       showCanvas() {
+        if (stopped) return;
         terminalElement.hidden = true;
         canvas.hidden = false;
         canvas.focus();
       },
       drawPicture(rgba, width, height, lines) {
+        if (stopped) return;
         const context = canvas.getContext('2d');
         context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
         state.linesShown = lines;
       },
       ended(status, stopLine) {
+        if (stopped) return;
         state.running = false;
         state.ended = { status, stopLine };
         canvas.hidden = true;
@@ -128,6 +142,10 @@
         document.getElementById('ended-line').textContent = stopLine;
         endedPanel.hidden = false;
         document.getElementById('again').focus();
+      },
+      stop() {
+        stopped = true;
+        wake = null;
       },
       type(text) {
         state.keyTime = performance.now();
@@ -156,6 +174,7 @@
 
   async function start(name) {
     if (!programs[name]) name = 'tm4';
+    if (session) session.stop();
     session = makeSession(name);
     const page = session;
     Object.assign(state, { program: name, running: true, ended: null, inputWaits: 0, waitingForKey: false,

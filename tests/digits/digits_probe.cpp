@@ -162,6 +162,18 @@ Outcome guarded(Function function) {
   }
 }
 
+// The tool's own pi_value, as its start sets it.
+float tool_pi_value() {
+  static const float pi_value = [] {
+    MemoryDevice device;
+    Console console(device, "TM4     ");
+    Tool tool(console);
+    start_tool(tool);
+    return tool.pi_value;
+  }();
+  return pi_value;
+}
+
 struct NamedOperation {
   const char* name;
   Operation operation;
@@ -216,8 +228,7 @@ std::vector<NamedOperation> operations() {
        [](CaseRandom& r) {
          // As the Trig screen's degree lines: f(x) x pi_value / 180, rounded once.
          const Evaluation x = random_single(r);
-         const Evaluation pi_value = 3.141593f;
-         return guarded([&] { return shown(sine(x) * pi_value / 180); });
+         return guarded([&] { return shown(sine(x) * tool_pi_value() / 180); });
        }},
       {"format_number",
        [](CaseRandom& r) {
@@ -274,7 +285,7 @@ std::string screens_for(const std::string& entry) {
   MemoryDevice device;
   Console console(device, "TM4     ");
   Tool tool(console);
-  tool.pi_value = 3.141593f;
+  start_tool(tool);
   device.type(entry + "\r");
   try {
     enter_number(tool);

@@ -63,7 +63,10 @@ struct InsideScreen {
     std::ofstream(rc) << "startup_message off\ndeflogin off\nterm screen\n";
     options.arguments = {"-c", rc, program};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-    options.extra_environment = {"SCREENDIR=" + sockets, "SYSSCREENRC=/dev/null"};
+    // screen translates between its window and the outer terminal by the
+    // locale; a UTF-8 one, as on every desktop, even where CI has none.
+    options.extra_environment = {"SCREENDIR=" + sockets, "SYSSCREENRC=/dev/null",
+                                 "LANG=C.UTF-8"};
   }
 };
 

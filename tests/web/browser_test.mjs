@@ -27,8 +27,8 @@ const screenshotDirectory = process.env.TM_WEB_SCREENSHOT_DIR;
 const largestPageBytes = 400 * 1000;
 // The widget's own bytes for the keys the browser would otherwise take
 // (xterm's documented sequences): Backspace is DEL, F1 is SS3 P.
-const keyBytes = { Backspace: [0x7f], F1: [0x1b, 0x4f, 0x50], Enter: [0x0d], 'Control+C': [0x03],
-                   'Control+W': [0x17] };
+const keyBytes = { Backspace: [0x7f], F1: [0x1b, 0x4f, 0x50], Enter: [0x0d], Escape: [0x1b],
+                   'Control+C': [0x03], 'Control+W': [0x17] };
 
 let browser;
 let server;
@@ -92,6 +92,21 @@ async function openPage(url) {
   return { page, requests, errors };
 }
 
+// Waits until the page says so, or fails naming what never came.
+async function waitUntil(page, what, predicate, argument, timeout = 10000) {
+  try {
+    await page.waitForFunction(predicate, { timeout, polling: 'raf' }, argument);
+  } catch (error) {
+    if (error.name !== 'TimeoutError') throw error;
+    // A page that spins answers nothing at all.
+    const state = await Promise.race([
+      page.evaluate(() => JSON.stringify({ ...tally.state, typed: tally.state.typed.length })),
+      new Promise(resolve => setTimeout(resolve, 2000, 'none: the page does not answer')),
+    ]).catch(() => 'none: the page does not answer');
+    throw new Error(`${what} did not happen within ${timeout} ms (the page's state: ${state})`);
+  }
+}
+
 const hex = bytes => bytes.map(byte => byte.toString(16).padStart(2, '0')).join('');
 
 function referenceTm4(typed) {
@@ -100,10 +115,10 @@ function referenceTm4(typed) {
 
 // The program waits for a key, and the widget has taken in all it was sent.
 async function settled(page, typedCount) {
-  await page.waitForFunction(
+  await waitUntil(page, `the program waiting for key ${typedCount + 1} (or ended)`,
     count => tally.state.pendingWrites === 0 && tally.state.typed.length === count &&
              (tally.state.waitingForKey || tally.state.ended !== null),
-    { timeout: 10000 }, typedCount);
+    typedCount);
 }
 
 // The widget's 25 rows: each cell's character, and its colours as RGB.
@@ -137,6 +152,7 @@ async function widgetCells(page) {
 // shows them (a blank's foreground is seen nowhere).
 function expectSameCells(widget, native, step) {
   const packed = ([red, green, blue]) => red << 16 | green << 8 | blue;
+  const named = colour => colour < 0 ? `ANSI colour ${-1 - colour}` : `#${colour.toString(16).padStart(6, '0')}`;
   const differences = [];
   for (let row = 0; row < 25; ++row) {
     for (let column = 0; column < 80; ++column) {
@@ -146,8 +162,8 @@ function expectSameCells(widget, native, step) {
       const blank = character === ' ' || character === '\u00a0';
       const problems = [];
       if (chars !== character && !(blank && (chars === ' ' || chars === '\u00a0'))) problems.push(`"${chars}" for "${character}"`);
-      if (widgetBackground !== packed(native.palette[background])) problems.push(`background ${widgetBackground.toString(16)} for colour ${background}`);
-      if (!blank && widgetForeground !== packed(native.palette[foreground])) problems.push(`foreground ${widgetForeground.toString(16)} for colour ${foreground}`);
+      if (widgetBackground !== packed(native.palette[background])) problems.push(`background ${named(widgetBackground)} for colour ${background}`);
+      if (!blank && widgetForeground !== packed(native.palette[foreground])) problems.push(`foreground ${named(widgetForeground)} for colour ${foreground}`);
       if (!blank && widgetBlink !== blink) problems.push(`blink ${widgetBlink} for ${blink}`);
       if (problems.length) differences.push(`(${row + 1}, ${column + 1}): ${problems.join(', ')}`);
     }
@@ -202,7 +218,7 @@ async function screenshot(page, file) {
 
 async function startAgain(page) {
   await page.click('#again');
-  await page.waitForFunction(() => tally.state.running && tally.state.typed.length === 0);
+  await waitUntil(page, 'the program started again', () => tally.state.running && tally.state.typed.length === 0);
 }
 
 // Requests that left the page's own place; the programs' WebAssembly sits
@@ -233,12 +249,12 @@ test('the page is small and loads nothing from elsewhere', async () => {
 test('tm4: every screen in the widget is the native screen, and each way it ends', async () => {
   const { page, requests, errors } = await openPage(`${origin}/index.html`);
   // The title, and how soon it is on the screen after the page was opened.
-  await page.waitForFunction(() => {
+  await waitUntil(page, "tm4's title on the screen", () => {
     const buffer = tally.terminal.buffer.active;
     for (let y = 0; y < 25; ++y)
       if (buffer.getLine(y).translateToString().includes('Press SpaceBar to begin.')) return true;
     return false;
-  }, { polling: 'raf', timeout: 10000 });
+  });
   const titleMs = await page.evaluate(() => performance.now());
   console.log(`figure: tm4's title on the screen ${titleMs.toFixed(0)} ms after the page was opened (goal: 1000 ms)`);
   await step(page, 'the title', []);
@@ -264,7 +280,8 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
     window.addEventListener('keydown', event =>
       setTimeout(() => keysPrevented.push([event.key, event.defaultPrevented])), true);
   });
-  await step(page, 'an entry being typed', ['i', '9', 'Backspace', '8', 'F1', 'Control+W']);
+  // Escape alone is Escape only after a silence: the whole line goes.
+  await step(page, 'an entry being typed', ['i', '7', 'Escape', '9', 'Backspace', '8', 'F1', 'Control+W']);
   const prevented = await page.evaluate(() => keysPrevented);
   for (const key of ['Backspace', 'F1'])
     assert.ok(prevented.some(([name, done]) => name === key && done), `the browser does not act on ${key}`);
@@ -347,7 +364,7 @@ async function expectCanvasIsModel(page, moment) {
 
 test('raysweep: the canvas shows the wipes, 4:3, and the space bar ends it', async () => {
   const { page, requests, errors } = await openPage(`${origin}/index.html#raysweep`);
-  await page.waitForFunction(() => tally.state.linesShown > 0, { timeout: 10000 });
+  await waitUntil(page, 'the first line on the canvas', () => tally.state.linesShown > 0);
   const startedAt = await page.evaluate(() => performance.now());
   const box = await page.$eval('#picture', canvas => {
     const rectangle = canvas.getBoundingClientRect();
@@ -357,18 +374,18 @@ test('raysweep: the canvas shows the wipes, 4:3, and the space bar ends it', asy
   assert.equal(box.rendering, 'pixelated', 'the picture is scaled nearest-neighbour');
 
   // In the first sweep (down, 200 rows), then in the second (640 columns).
-  await page.waitForFunction(() => tally.state.linesShown >= 100, { timeout: 10000 });
+  await waitUntil(page, 'the first sweep half drawn', () => tally.state.linesShown >= 100);
   await expectCanvasIsModel(page, 'in the first sweep');
-  await page.waitForFunction(() => tally.state.linesShown >= 200 + 320, { timeout: 10000 });
+  await waitUntil(page, 'the second sweep half drawn', () => tally.state.linesShown >= 200 + 320);
   await expectCanvasIsModel(page, 'in the second sweep');
-  await page.waitForFunction(() => tally.state.linesShown >= 200 + 640 + 200, { timeout: 10000 });
+  await waitUntil(page, 'the third sweep drawn', () => tally.state.linesShown >= 200 + 640 + 200);
   const lines = await expectCanvasIsModel(page, 'after the third sweep');
   const seconds = (await page.evaluate(() => performance.now()) - startedAt) / 1000;
   console.log(`figure: raysweep on the canvas: ${lines} lines (three sweeps and more) in ${seconds.toFixed(2)} s`);
   await screenshot(page, 'raysweep-browser.png');
 
   await page.keyboard.press('Space');
-  await page.waitForFunction(() => tally.state.ended !== null, { timeout: 5000 });
+  await waitUntil(page, 'raysweep ended by the space bar', () => tally.state.ended !== null);
   const ended = await page.evaluate(() => tally.state.ended);
   assert.deepEqual(ended, { status: 0, stopLine: '' }, 'the space bar ends raysweep in order');
   assert.equal(await page.$eval('#picture', canvas => canvas.hidden), true, 'the canvas goes at the end');
@@ -384,9 +401,16 @@ test('the page runs both programs from the file system', async () => {
   await step(page, 'the title from a file', []);
   await step(page, 'the menu from a file', ['Space']);
   await page.evaluate(() => { location.hash = '#raysweep'; });
-  await page.waitForFunction(() => tally.state.program === 'raysweep' && tally.state.linesShown >= 50,
-                             { timeout: 10000 });
+  await waitUntil(page, 'raysweep drawing from a file',
+                  () => tally.state.program === 'raysweep' && tally.state.linesShown >= 50);
   await expectCanvasIsModel(page, 'from a file');
+  // Back to tm4: raysweep, left in the middle of a sweep, draws no more.
+  await page.evaluate(() => { location.hash = '#tm4'; });
+  await waitUntil(page, 'tm4 started again from a file', () => tally.state.program === 'tm4');
+  await settled(page, 0);
+  await page.evaluate(() => new Promise(resolve => setTimeout(resolve, 300)));
+  assert.equal(await page.evaluate(() => tally.state.linesShown), 0, 'the raysweep left behind still draws');
+  await step(page, 'the title after raysweep', []);
   const folder = pathToFileURL(webDirectory).href + '/';
   assert.deepEqual(requestsElsewhere(requests, folder), [], 'requests outside the page\'s folder');
   assert.deepEqual(errors, [], 'errors on the page');

@@ -1,0 +1,20 @@
+// The cursor's shape as the user had it: asked of the terminal at start
+// (DECRQSS for DECSCUSR) so that it can be given back at the end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tally {
+
+// DECRQSS asking for the DECSCUSR setting: DCS $ q SP q ST. A terminal that
+// knows it answers DCS 1 $ r Ps SP q ST; one that does not, DCS 0 $ r ST, or
+// nothing.
+inline constexpr std::string_view cursor_shape_request = "\x1bP$q q\x1b\\";
+
+// The DECSCUSR that sets the shape again, from the payload of the answer's
+// DCS string (between ESC P and ST: "1$r2 q"); empty for any other string,
+// a refusal ("0$r") or a shape number out of DECSCUSR's range (0-6).
+std::string cursor_shape_from_answer(std::string_view payload);
+
+}  // namespace tally

@@ -24,6 +24,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/pc_colours.h"
+#include "console/terminal_input.h"
 #include "console/terminal_presenter.h"
 #include "tool/tool.h"
 
@@ -53,18 +54,23 @@ class SessionRecorder : public ConsoleDevice {
     if (with_frames_) steps_.push_back({"animation frame", screen});
   }
   InputRead read_input(int timeout_ms) override {
-    InputRead read;
-    if (timeout_ms >= 0) return read;  // only a program that waits gets the next key
-    if (shown_) steps_.push_back({next_step_, *shown_});
-    if (keys_.empty()) {
-      read.ended = true;
+    return read_terminal_keys(input_, timeout_ms, [this](int wait_ms) {
+      BytesRead read;
+      if (wait_ms >= 0) return read;  // only a program that waits gets the next key
+      if (shown_) steps_.push_back({next_step_, *shown_});
+      if (keys_.empty()) {
+        read.ended = true;
+        return read;
+      }
+      next_step_ = keys_.front().first;
+      bytes_ = std::move(keys_.front().second);
+      read.bytes = bytes_;
+      keys_.pop_front();
       return read;
-    }
-    next_step_ = keys_.front().first;
-    read.bytes = keys_.front().second;
-    keys_.pop_front();
-    return read;
+    });
   }
+  bool input_pending() const override { return input_.pending(); }
+  void settle_input(std::deque<Text>& keys) override { input_.settle(keys); }
   bool input_is_terminal() const override { return true; }
   bool output_is_terminal() const override { return true; }
   void write_standard_output(std::string_view) override {}
@@ -76,6 +82,8 @@ class SessionRecorder : public ConsoleDevice {
 
  private:
   std::deque<std::pair<std::string, std::string>> keys_;
+  std::string bytes_;  // the key being read
+  TerminalInput input_;
   bool with_frames_;
   std::optional<TextScreen> shown_;
   std::string next_step_ = "title (first paint)";

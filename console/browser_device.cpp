@@ -38,13 +38,6 @@ EM_JS(void, page_tone, (int frequency, double seconds), {
 
 namespace tally {
 
-namespace {
-
-// Bytes moved out of the page per read; more stay there for the next one.
-constexpr int input_chunk = 4096;
-
-}  // namespace
-
 BrowserDevice::BrowserDevice() = default;
 
 void BrowserDevice::send(std::string_view bytes) {
@@ -67,15 +60,16 @@ void BrowserDevice::present_frame(const TextScreen& screen) {
 }
 
 InputRead BrowserDevice::read_input(int timeout_ms) {
-  InputRead read;
-  std::array<char, input_chunk> buffer{};
-  int taken = page_take_input(buffer.data(), input_chunk);
-  if (taken == 0 && timeout_ms != 0) {
-    page_wait_input(timeout_ms);
-    taken = page_take_input(buffer.data(), input_chunk);
-  }
-  read.bytes.assign(buffer.data(), static_cast<std::size_t>(taken));
-  return read;
+  return read_terminal_keys(input_, timeout_ms, [this](int wait_ms) {
+    BytesRead read;
+    int taken = page_take_input(input_buffer_.data(), input_chunk);
+    if (taken == 0 && wait_ms != 0) {
+      page_wait_input(wait_ms);
+      taken = page_take_input(input_buffer_.data(), input_chunk);
+    }
+    read.bytes = std::string_view(input_buffer_.data(), static_cast<std::size_t>(taken));
+    return read;
+  });
 }
 
 void BrowserDevice::write_standard_output(std::string_view bytes) { send(bytes); }

@@ -6,10 +6,12 @@
 // the program blocks.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "console/console_device.h"
+#include "console/terminal_input.h"
 #include "console/terminal_presenter.h"
 
 namespace tally {
@@ -24,6 +26,8 @@ class BrowserDevice : public ConsoleDevice {
   void present(const TextScreen& screen) override;
   void present_frame(const TextScreen& screen) override;
   InputRead read_input(int timeout_ms) override;
+  bool input_pending() const override { return input_.pending(); }
+  void settle_input(std::deque<Text>& keys) override { input_.settle(keys); }
   // Keys come from a terminal widget and the screen is one: the stop lines
   // land on it and the "Hit any key" wait happens there.
   bool input_is_terminal() const override { return true; }
@@ -40,12 +44,18 @@ class BrowserDevice : public ConsoleDevice {
   void hide_text_screen() { text_screen_hidden_ = true; }
 
  private:
+  // Bytes moved out of the page per read; more stay there for the next one.
+  static constexpr int input_chunk = 4096;
+
   void send(std::string_view bytes);
 
   // The widget takes 24-bit colour, so the exact PC palette goes out, and
   // erases in the current background (bce).
   TerminalPresenter presenter_{ColourDepth::true_colour, BlankCells::erased};
   const TextScreen* last_screen_ = nullptr;
+  // The widget's key bytes, decoded as a terminal's.
+  TerminalInput input_;
+  std::array<char, input_chunk> input_buffer_{};
   bool text_screen_hidden_ = false;
   bool restored_ = false;
   double tone_ends_ms_ = 0;  // on the page's clock

@@ -9,20 +9,25 @@ Console::Console(ConsoleDevice& device, std::string module_name)
 
 void Console::pump(int timeout_ms) {
   if (input_ended_) return;
-  // A lone ESC is only Escape once the rest of a sequence has had time to
-  // arrive: wait that long at most, and settle it if nothing came.
-  const bool was_pending = decoder_.pending();
-  int wait = timeout_ms;
-  if (was_pending && (wait < 0 || wait > escape_silence_ms)) wait = escape_silence_ms;
-  InputRead read = device_.read_input(wait);
+  InputRead read = device_.read_input(timeout_ms);
   if (read.ended) input_ended_ = true;
-  if (!device_.input_is_terminal()) {
-    for (const char byte : read.bytes) keys_.push_back(Text(1, byte));
+  if (!keys_held()) {
+    held_keys_ = HeldKeys::room;
+    for (Text& key : read.keys) keys_.push_back(std::move(key));
     return;
   }
-  decoder_.feed(read.bytes, keys_);
-  const bool silence = was_pending && read.bytes.empty() && wait != 0;
-  if (decoder_.pending() && (silence || read.ended)) decoder_.flush(keys_);
+  for (Text& key : read.keys) hold_key(std::move(key));
+}
+
+void Console::hold_key(Text key) {
+  if (keys_.size() < most_held_keys) {
+    held_keys_ = HeldKeys::room;
+    keys_.push_back(std::move(key));
+    return;
+  }
+  if (held_keys_ == HeldKeys::full) return;
+  held_keys_ = HeldKeys::full;
+  device_.bell();
 }
 
 bool Console::keys_held() const {
@@ -36,7 +41,7 @@ Text Console::poll_key() {
   present();
   if (keys_.empty()) pump(0);
   // A lone ESC typed just now: give the rest of its sequence a moment.
-  if (keys_.empty() && decoder_.pending()) pump(escape_silence_ms);
+  if (keys_.empty() && device_.input_pending()) pump(escape_silence_ms);
   if (keys_held()) return Text();
   if (keys_.empty()) {
     if (input_ended_) end_program();
@@ -73,8 +78,8 @@ void Console::discard_keys() {
   // A key whose bytes have begun to arrive goes with the rest: let the rest
   // of its sequence come in, then drop whatever is still incomplete, so that
   // it cannot turn up as a key after the discard.
-  if (decoder_.pending()) pump(escape_silence_ms);
-  if (decoder_.pending()) decoder_.flush(keys_);
+  if (device_.input_pending()) pump(escape_silence_ms);
+  if (device_.input_pending()) device_.settle_input(keys_);
   keys_.clear();
 }
 

@@ -15,6 +15,10 @@ namespace tally {
 
 class Console {
  public:
+  // The keys held while the screen cannot be seen, as a PC's keyboard
+  // buffer held them: beyond this many, new keys are dropped.
+  static constexpr std::size_t most_held_keys = 4096;
+
   // module_name: the program's name in the error line, in its 8-character
   // field ("TM4     ", "RAYSWEEP").
   Console(ConsoleDevice& device, std::string module_name);
@@ -29,7 +33,8 @@ class Console {
   // While the screen cannot be seen (a terminal too small for it), keys
   // typed on the terminal are held: polls find none and waits go on, and
   // they act in order once the screen is back, so that nothing happens
-  // unseen.
+  // unseen. At most most_held_keys are held: past that the bell rings once
+  // and further keys are lost.
   Text poll_key();
 
   // Waits for the next key. Returns nothing at the end of standard input
@@ -82,14 +87,19 @@ class Console {
  private:
   // Moves whatever input has arrived into the queue; waits up to timeout_ms.
   void pump(int timeout_ms);
+  // A key that arrived while the keys are held: kept, unless the queue is
+  // full, when it is dropped and the bell rings (once, until there is room).
+  void hold_key(Text key);
   // Keys typed now are not handed out: the screen cannot be seen.
   bool keys_held() const;
 
   ConsoleDevice& device_;
   std::string module_name_;
   TextScreen screen_;
-  KeyDecoder decoder_;
   std::deque<Text> keys_;
+  // Whether the held keys filled the queue and the bell has rung for it.
+  enum class HeldKeys { room, full };
+  HeldKeys held_keys_ = HeldKeys::room;
   bool input_ended_ = false;
   bool other_display_in_front_ = false;
 };

@@ -3,17 +3,19 @@
 #pragma once
 
 #include <chrono>
-#include <string>
+#include <deque>
 #include <string_view>
 #include <thread>
+
+#include "base/text.h"
 
 namespace tally {
 
 class TextScreen;
 
 struct InputRead {
-  std::string bytes;   // what arrived, as read
-  bool ended = false;  // standard input is over (only when it is not a terminal)
+  std::deque<Text> keys;  // what arrived, as keys
+  bool ended = false;     // standard input is over (only when it is not a terminal)
 };
 
 class ConsoleDevice {
@@ -30,9 +32,17 @@ class ConsoleDevice {
   // memory) nothing happens and nothing waits.
   virtual void present_frame(const TextScreen& screen) { (void)screen; }
 
-  // Input that has arrived. timeout_ms 0 returns at once; a positive value
-  // waits at most that long for something; -1 waits until something arrives.
+  // The keys that have arrived. timeout_ms 0 returns at once; a positive
+  // value waits at most that long for something; -1 waits until something
+  // arrives. Keys from a terminal are decoded (TerminalInput): while a
+  // key's bytes are only partly there, a read waits no longer than the
+  // short silence that settles them (a lone ESC is then Escape). Keys from
+  // a file or pipe are its bytes, one key each.
   virtual InputRead read_input(int timeout_ms) = 0;
+  // Part of a key has arrived and the rest may still come.
+  virtual bool input_pending() const { return false; }
+  // The rest did not come: what was pending is settled into keys now.
+  virtual void settle_input(std::deque<Text>& keys) { (void)keys; }
 
   // Keys come from a terminal (decode its sequences) rather than from a file
   // or pipe (every byte is a key).

@@ -1,5 +1,6 @@
-// Every control sequence the programs send to a terminal, by its mnemonic
-// (ECMA-48 and DEC names, as in xterm's ctlseqs). Only forms that xterm,
+// The control sequences the console sends to a terminal, by their mnemonics
+// (ECMA-48 and DEC names, as in xterm's ctlseqs); the graphics protocols'
+// own sequences live with their encoders in display/. Only forms that xterm,
 // VTE, kitty, tmux, libvterm and the Linux console all read the same way.
 // Fixed sequences are constants; the ones with parameters are appended by
 // the functions below, which allocate nothing beyond the output string.
@@ -144,10 +145,6 @@ inline void CUD(std::string& out, int n) { counted(out, n, 'B'); }
 inline void CHA(std::string& out, int column) { counted(out, column, 'G'); }
 // ECH: erase n cells from the cursor, in the current background colour.
 inline void ECH(std::string& out, int n) { counted(out, n, 'X'); }
-// SU, SD: scroll the display up or down by n lines (not on the Linux
-// console, which has only LF and RI for it).
-inline void SU(std::string& out, int n) { counted(out, n, 'S'); }
-inline void SD(std::string& out, int n) { counted(out, n, 'T'); }
 
 // SGR with its parameters already joined by ';'.
 inline void SGR(std::string& out, std::string_view parameters) {

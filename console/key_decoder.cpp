@@ -166,12 +166,9 @@ constexpr KeyRow alt_key_rows[] = {
     {"1234567890-=", scan_alt_1},
 };
 
-constexpr char escape = code_escape;
 constexpr char delete_byte = code_delete;
-// Button and the two coordinates of an X10 mouse report.
-constexpr std::size_t x10_mouse_report_bytes = 3;
-// Longer than any key sequence: such a thing is garbage, however it ends.
-constexpr std::size_t max_sequence_length = 32;
+// Beyond any key's number: a sequence with one is no key.
+constexpr int largest_key_parameter = 9999;
 
 const PcKeyCodes& codes_of(PcKey pc_key) {
   for (const PcKeyCodes& codes : pc_key_codes)
@@ -208,31 +205,13 @@ void emit(const Sequence* sequence, unsigned modifiers, std::deque<Text>& keys) 
   }
 }
 
-bool is_parameter_byte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
-bool is_intermediate_byte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
-bool is_final_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
-bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
-
-// The numbers of a parameter string "n;m"; nothing if it holds anything but
-// digits and semicolons (private markers, sub-parameters) or an absurd number.
-std::optional<std::vector<int>> parse_parameters(std::string_view text) {
-  std::vector<int> numbers;
-  if (text.empty()) return numbers;
-  int value = 0;
-  for (const char byte : text) {
-    if (byte == ';') {
-      numbers.push_back(value);
-      value = 0;
-    } else if (is_digit(byte)) {
-      value = value * 10 + (byte - '0');
-      if (value > 9999) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-  numbers.push_back(value);
-  return numbers;
+// The numbers of a key's sequence, or nothing if they cannot be a key's:
+// sub-parameters, marker bytes, absurd numbers.
+const std::vector<int>* key_parameters(const InputToken& token) {
+  if (!token.parameters.plain || token.marker != 0 || !token.intermediates.empty()) return nullptr;
+  for (const int number : token.parameters.numbers)
+    if (number > largest_key_parameter) return nullptr;
+  return &token.parameters.numbers;
 }
 
 // The modifier bits of xterm's parameter m; nothing if m is out of range.
@@ -250,9 +229,10 @@ std::optional<unsigned> letter_modifiers(const std::vector<int>& numbers, bool s
   return std::nullopt;
 }
 
-void decode_csi(std::string_view parameters, char final_byte, std::deque<Text>& keys) {
-  const auto numbers = parse_parameters(parameters);
-  if (!numbers || (numbers->empty() && final_byte == '~')) return;
+void decode_csi(const InputToken& token, std::deque<Text>& keys) {
+  const std::vector<int>* numbers = key_parameters(token);
+  const auto final_byte = static_cast<char>(token.code);
+  if (numbers == nullptr || (numbers->empty() && final_byte == '~')) return;
   unsigned modifiers = 0;
   switch (final_byte) {
     case '~':
@@ -288,153 +268,15 @@ void decode_csi(std::string_view parameters, char final_byte, std::deque<Text>& 
   }
 }
 
-void decode_ss3(std::string_view parameters, char final_byte, std::deque<Text>& keys) {
-  const auto numbers = parse_parameters(parameters);
-  if (!numbers) return;
+void decode_ss3(const InputToken& token, std::deque<Text>& keys) {
+  const std::vector<int>* numbers = key_parameters(token);
+  if (numbers == nullptr) return;
   const auto modifiers = letter_modifiers(*numbers, true);
   if (!modifiers) return;
-  emit(find_sequence(ss3_final, final_byte), *modifiers, keys);
+  emit(find_sequence(ss3_final, static_cast<int>(token.code)), *modifiers, keys);
 }
 
-// What one step of decoding did with the bytes at the current position.
-struct Step {
-  std::size_t consumed = 0;
-  bool incomplete = false;        // the bytes end inside a sequence
-  bool discard_the_rest = false;  // an overlong sequence goes on past what was consumed
-};
-
-constexpr Step incomplete_step{0, true, false};
-
-// ESC [ ... or ESC O ...: parameter bytes, intermediates, then a final byte.
-// Returns where the final byte is, or a step that ends the sequence early.
-struct Scan {
-  std::size_t final_at = 0;
-  std::optional<Step> ended;
-};
-
-Scan scan_sequence(std::string_view in, std::size_t start, std::size_t from, bool allow_rxvt_dollar) {
-  std::size_t at = from;
-  bool digits_only = true;
-  while (at < in.size()) {
-    const auto byte = static_cast<unsigned char>(in[at]);
-    if (allow_rxvt_dollar && byte == '$' && digits_only && at > from) return {at, std::nullopt};
-    if (is_final_byte(byte)) return {at, std::nullopt};
-    if (!is_parameter_byte(byte) && !is_intermediate_byte(byte)) {
-      // A byte that cannot stand in a sequence breaks it off; it is a key of
-      // its own, so it is left for the next step.
-      return {0, Step{at - start, false, false}};
-    }
-    if (!is_digit(in[at])) digits_only = false;
-    ++at;
-    if (at - start >= max_sequence_length) return {0, Step{at - start, false, true}};
-  }
-  return {0, incomplete_step};
-}
-
-// A mouse report in the old X10 form, ESC [ M and three bytes of button and
-// position, each 32 or above: a terminal left in mouse mode by another
-// program sends them on every click. Dropped whole; a byte below 32 cannot
-// be part of one, so it breaks the report off and is a key of its own.
-Step decode_x10_mouse_report(std::string_view in, std::size_t start) {
-  const std::size_t first = start + 3;
-  for (std::size_t at = first; at < first + x10_mouse_report_bytes; ++at) {
-    if (at >= in.size()) return incomplete_step;
-    if (static_cast<unsigned char>(in[at]) < 0x20) return {at - start};
-  }
-  return {3 + x10_mouse_report_bytes};
-}
-
-Step decode_csi_sequence(std::string_view in, std::size_t start, std::deque<Text>& keys) {
-  const std::size_t body = start + 2;
-  if (body >= in.size()) return incomplete_step;
-  if (in[body] == 'M') return decode_x10_mouse_report(in, start);
-  if (in[body] == '[') {
-    if (body + 1 >= in.size()) return incomplete_step;
-    const auto letter = static_cast<unsigned char>(in[body + 1]);
-    if (letter < 0x20 || letter > 0x7E) return {3};
-    emit(find_sequence(linux_f_key, letter), 0, keys);
-    return {4};
-  }
-  const Scan scan = scan_sequence(in, start, body, true);
-  if (scan.ended) return *scan.ended;
-  decode_csi(in.substr(body, scan.final_at - body), in[scan.final_at], keys);
-  return {scan.final_at + 1 - start};
-}
-
-Step decode_ss3_sequence(std::string_view in, std::size_t start, std::deque<Text>& keys) {
-  const std::size_t body = start + 2;
-  if (body >= in.size()) return incomplete_step;
-  const auto first = static_cast<unsigned char>(in[body]);
-  if (!is_parameter_byte(first) && !is_final_byte(first)) {
-    // Nothing of a sequence follows: the terminal's Alt+O.
-    keys.push_back(extended_key(*alt_scan_code('O')));
-    return {2};
-  }
-  const Scan scan = scan_sequence(in, start, body, false);
-  if (scan.ended) return *scan.ended;
-  decode_ss3(in.substr(body, scan.final_at - body), in[scan.final_at], keys);
-  return {scan.final_at + 1 - start};
-}
-
-Step decode_escape(std::string_view in, std::size_t start, std::deque<Text>& keys) {
-  if (start + 1 >= in.size()) return incomplete_step;
-  const char next = in[start + 1];
-  if (next == '[') return decode_csi_sequence(in, start, keys);
-  if (next == 'O') return decode_ss3_sequence(in, start, keys);
-  // Terminals send Alt with a key as ESC and that key.
-  if (const auto scan_code = alt_scan_code(next)) {
-    keys.push_back(extended_key(*scan_code));
-    return {2};
-  }
-  // Escape itself; what follows is decoded on its own.
-  keys.push_back(char_text(code_escape));
-  return {1};
-}
-
-// One UTF-8 character, kept if code page 437 has it. A malformed sequence is
-// dropped up to the byte that breaks it, which then starts afresh.
-Step decode_utf8(std::string_view in, std::size_t start, std::deque<Text>& keys) {
-  const auto lead = static_cast<unsigned char>(in[start]);
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  // Bounds of the second byte that rule out overlong forms, surrogates and
-  // code points beyond U+10FFFF.
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1};  // a stray continuation byte or a byte UTF-8 never uses
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (start + i >= in.size()) return incomplete_step;
-    const auto byte = static_cast<unsigned char>(in[start + i]);
-    const bool in_range = i == 1 ? (byte >= low && byte <= high) : is_continuation_byte(byte);
-    if (!in_range) return {i};
-    code_point = (code_point << 6) | (byte & 0x3Fu);
-  }
-  // Only characters of code 32 and above: the glyphs below it (a pasted ♥ is
-  // code 3, § is 21, ♪ is 13) share their codes with the control keys, which
-  // come only from control bytes.
-  const auto code = unicode_to_cp437(code_point);
-  if (code && *code >= code_space) keys.push_back(char_text(*code));
-  return {length};
-}
-
-Step decode_one(std::string_view in, std::size_t start, std::deque<Text>& keys) {
-  const char byte = in[start];
-  if (byte == escape) return decode_escape(in, start, keys);
-  if (static_cast<unsigned char>(byte) >= 0x80) return decode_utf8(in, start, keys);
+void decode_byte(char byte, std::deque<Text>& keys) {
   if (byte == '\0') {
     keys.push_back(extended_key(scan_ctrl_2));
   } else if (byte == delete_byte) {
@@ -443,7 +285,6 @@ Step decode_one(std::string_view in, std::size_t start, std::deque<Text>& keys) 
   } else {
     keys.push_back(Text(1, byte));
   }
-  return {1};
 }
 
 }  // namespace
@@ -458,41 +299,47 @@ std::optional<int> alt_scan_code(char byte) {
   return std::nullopt;
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::deque<Text>& keys) {
-  std::string input = std::move(pending_);
-  pending_.clear();
-  input.append(bytes);
-  const std::string_view in = input;
-  std::size_t at = 0;
-  while (at < in.size()) {
-    if (discarding_sequence_) {
-      const auto byte = static_cast<unsigned char>(in[at]);
-      if (is_parameter_byte(byte) || is_intermediate_byte(byte)) {
-        ++at;
-        continue;
-      }
-      discarding_sequence_ = false;
-      if (is_final_byte(byte)) ++at;
-      continue;
-    }
-    const Step step = decode_one(in, at, keys);
-    if (step.incomplete) {
-      pending_.assign(in.substr(at));
+void decode_key(const InputToken& token, std::deque<Text>& keys) {
+  switch (token.kind) {
+    case TokenKind::byte:
+      decode_byte(static_cast<char>(token.code), keys);
+      return;
+    case TokenKind::character: {
+      // Only characters of code 32 and above: the glyphs below it (a pasted
+      // ♥ is code 3, § is 21, ♪ is 13) share their codes with the control
+      // keys, which come only from control bytes.
+      const auto code = unicode_to_cp437(token.code);
+      if (code && *code >= code_space) keys.push_back(char_text(*code));
       return;
     }
-    at += step.consumed;
-    if (step.discard_the_rest) discarding_sequence_ = true;
+    case TokenKind::escape:
+      keys.push_back(char_text(code_escape));
+      return;
+    case TokenKind::escape_and_byte: {
+      const auto byte = static_cast<char>(token.code);
+      // Terminals send Alt with a key as ESC and that key; with any other
+      // byte it is Escape, then that byte's own key.
+      if (const auto scan_code = alt_scan_code(byte)) {
+        keys.push_back(extended_key(*scan_code));
+      } else {
+        keys.push_back(char_text(code_escape));
+        decode_byte(byte, keys);
+      }
+      return;
+    }
+    case TokenKind::csi:
+      decode_csi(token, keys);
+      return;
+    case TokenKind::ss3:
+      decode_ss3(token, keys);
+      return;
+    case TokenKind::linux_function:
+      emit(find_sequence(linux_f_key, static_cast<int>(token.code)), 0, keys);
+      return;
+    case TokenKind::x10_mouse:
+    case TokenKind::string:
+      return;
   }
-}
-
-void KeyDecoder::flush(std::deque<Text>& keys) {
-  const bool lone_escape = pending_.size() == 1 && pending_[0] == escape;
-  // ESC O with nothing after it was Alt+O after all.
-  const bool escape_o = pending_.size() == 2 && pending_[0] == escape && pending_[1] == 'O';
-  if (lone_escape) keys.push_back(char_text(code_escape));
-  if (escape_o) keys.push_back(extended_key(*alt_scan_code('O')));
-  pending_.clear();
-  discarding_sequence_ = false;
 }
 
 }  // namespace tally

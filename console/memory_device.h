@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console_device.h"
+#include "console/terminal_input.h"
 #include "console/text_screen.h"
 
 namespace tally {
@@ -44,20 +45,22 @@ class MemoryDevice : public ConsoleDevice {
   // the tests.
   void present_frame(const TextScreen& screen) override { frames_.push_back(screen); }
   InputRead read_input(int timeout_ms) override {
-    InputRead read;
-    if (!chunks_.empty()) {
-      if (chunks_.front().when_waited && timeout_ms >= 0) return read;
-      read.bytes = std::move(chunks_.front().bytes);
-      chunks_.pop_front();
+    if (!terminal_input_) {
+      InputRead read;
+      const std::string bytes = next_chunk(timeout_ms, read.ended);
+      for (const char byte : bytes) read.keys.push_back(Text(1, byte));
       return read;
     }
-    if (ends_) {
-      read.ended = true;
-      return read;
-    }
-    if (timeout_ms < 0) throw ScriptExhausted();
-    return read;
+    std::string bytes;
+    return read_terminal_keys(input_, timeout_ms, [&](int wait_ms) {
+      BytesRead raw;
+      bytes = next_chunk(wait_ms, raw.ended);
+      raw.bytes = bytes;
+      return raw;
+    });
   }
+  bool input_pending() const override { return input_.pending(); }
+  void settle_input(std::deque<Text>& keys) override { input_.settle(keys); }
   bool input_is_terminal() const override { return terminal_input_; }
   bool output_is_terminal() const override { return output_terminal_; }
   void write_standard_output(std::string_view bytes) override { standard_output_ += bytes; }
@@ -77,7 +80,23 @@ class MemoryDevice : public ConsoleDevice {
   bool script_done() const { return chunks_.empty(); }
 
  private:
+  std::string next_chunk(int timeout_ms, bool& ended) {
+    if (!chunks_.empty()) {
+      if (chunks_.front().when_waited && timeout_ms >= 0) return {};
+      std::string bytes = std::move(chunks_.front().bytes);
+      chunks_.pop_front();
+      return bytes;
+    }
+    if (ends_) {
+      ended = true;
+      return {};
+    }
+    if (timeout_ms < 0) throw ScriptExhausted();
+    return {};
+  }
+
   bool terminal_input_;
+  TerminalInput input_;
   bool output_terminal_;
   bool ends_ = false;
   bool screen_hidden_ = false;

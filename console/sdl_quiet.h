@@ -7,23 +7,11 @@
 
 #include <SDL.h>
 
+#include "console/standard_error.h"
+
 namespace tally {
 
 void keep_sdl_quiet(decltype(&SDL_LogSetOutputFunction) set_log_output,
                     decltype(&SDL_SetHintWithPriority) set_hint);
-
-// Standard error on /dev/null for as long as it lives: the drivers that SDL
-// tries while it starts a subsystem write their failures there themselves,
-// past SDL's log.
-class StandardErrorSilenced {
- public:
-  StandardErrorSilenced();
-  ~StandardErrorSilenced();
-  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace tally

@@ -1,19 +1,25 @@
 // The console on a real Linux terminal: raw keys from standard input, the
 // screen drawn by diff on standard output or the controlling terminal, the
 // terminal's settings recorded at start and given back on every way out,
-// including signals. With no terminal at all it runs headless.
+// including signals. With no terminal at all it runs headless. Its parts:
+// terminal_settings (raw mode and the settings), terminal_signals (the
+// signals), terminal_answers (the queries' answers), standard_error (kept
+// off the screen), frame_time (the animations' pace).
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <termios.h>
+#include <vector>
 
 #include "console/console_device.h"
+#include "console/standard_error.h"
 #include "console/terminal_answers.h"
 #include "console/terminal_capabilities.h"
+#include "console/terminal_input.h"
 #include "console/terminal_presenter.h"
+#include "console/terminal_settings.h"
 #include "console/tone.h"
 
 namespace tally {
@@ -21,11 +27,6 @@ namespace tally {
 // When the terminal becomes the program's: at once (tm4), or only when the
 // program asks, once it knows it will draw there or read keys from it.
 enum class TerminalStart { take_now, when_asked };
-
-// What the terminal shows once the program has drawn its own picture there
-// and is over: the text screen as drawn (the default), or blank with the
-// cursor at the top-left.
-enum class ScreenAtEnd { as_drawn, blank };
 
 // The terminal's size in cells and, where the terminal tells, in pixels.
 struct TerminalGeometry {
@@ -46,8 +47,10 @@ class TerminalDevice : public ConsoleDevice {
   void present(const TextScreen& screen) override;
   void present_frame(const TextScreen& screen) override;
   InputRead read_input(int timeout_ms) override;
-  bool input_is_terminal() const override { return input_is_terminal_; }
-  bool output_is_terminal() const override { return output_is_terminal_; }
+  bool input_pending() const override;
+  void settle_input(std::deque<Text>& keys) override;
+  bool input_is_terminal() const override { return input_ == InputSource::terminal; }
+  bool output_is_terminal() const override { return screen_ == ScreenSink::standard_output; }
   void write_standard_output(std::string_view bytes) override;
   void bell() override;
   void sound_tone(int frequency, double seconds) override;
@@ -62,7 +65,6 @@ class TerminalDevice : public ConsoleDevice {
   // the terminal is left alone (no settings, no output, no reading) until a
   // continue signal finds us in the foreground.
   void take_terminal_in_foreground();
-  bool terminal_taken() const;
   // There is a terminal to draw on (standard output or the controlling one).
   bool has_screen_terminal() const { return screen_fd_ >= 0; }
 
@@ -85,51 +87,71 @@ class TerminalDevice : public ConsoleDevice {
   // Bytes for the screen terminal, at once, through the device's one writer.
   void send_raw(std::string_view bytes);
   // Sends the queries and reads the answers for at most timeout_ms, or until
-  // the DA1 answer (which the requests should end with) has come. Keys typed
-  // meanwhile are kept for read_input; answers, also late ones, never become
-  // keys.
+  // the DA1 answer (which the requests should end with) has come: the answer
+  // window. Keys typed meanwhile are kept for read_input. Whatever comes
+  // later is keys as the key table reads them (a report no key sends is
+  // dropped); answers still due at the end are read and dropped before the
+  // terminal is given back, so that none is echoed or left for the shell.
   TerminalAnswers query(std::string_view requests, int timeout_ms);
   TerminalGeometry geometry() const;
   // Grows whenever what the terminal showed may be gone (a resize, a return
   // from suspension): a program drawing its own picture draws it again.
   std::uint64_t screen_generation() const { return screen_generation_; }
   // The terminal takes 24-bit colours (COLORTERM says so).
-  bool true_colour() const { return true_colour_; }
+  bool true_colour() const { return colours_ == ColourDepth::true_colour; }
   // What the terminal's terminfo entry says it can do (TERM).
   const TerminalCapabilities& capabilities() const { return capabilities_; }
 
-  // Bytes sent to the screen terminal so far (for the benchmarks).
-  std::uint64_t bytes_sent() const { return bytes_sent_; }
-  bool headless() const { return screen_fd_ < 0; }
-
  private:
+  // Where keys come from: the terminal (decoded), a pipe or file (every
+  // byte a key), or nowhere (a character device that gives none).
+  enum class InputSource { terminal, pipe_or_file, ignored };
+  // Where the screen goes: standard output, the controlling terminal
+  // opened for it (standard output is not a terminal), or nowhere.
+  enum class ScreenSink { standard_output, controlling_terminal, none };
+  // Who draws the screen: the presenter from the text screen, or the
+  // program itself with send_raw.
+  enum class Drawing { text_screen, own_picture };
+  // Whether the terminal has been given back for good.
+  enum class Life { running, restored };
+
+  // At the end, answers still due are waited for this long at most.
+  static constexpr auto longest_wait_at_end = std::chrono::milliseconds(200);
+
   void send(std::string_view bytes);
+  BytesRead read_bytes(int timeout_ms);
+  void drop_answers_still_due();
   TerminalSize query_size() const;
   void handle_signal_events();
   // After a signal woke a wait: repaints; true when that brought the screen
   // back into view.
   bool repaint_after_signal();
+  bool running() const { return life_ == Life::running; }
 
-  bool true_colour_ = false;
+  ColourDepth colours_;
   TerminalCapabilities capabilities_;
-  bool input_is_terminal_ = false;
-  bool ignore_input_ = false;
-  bool own_picture_ = false;
+  InputSource input_ = InputSource::pipe_or_file;
+  ScreenSink screen_ = ScreenSink::none;
+  int screen_fd_ = -1;  // where the screen goes; -1: nowhere
+  Drawing drawing_ = Drawing::text_screen;
   ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
   std::string_view picture_removal_;
-  AnswerFilter answers_;
-  bool filter_answers_ = false;  // queries went to the key terminal: late answers may still come
-  std::string keys_read_early_;  // typed while a query waited for its answers
+  // The keys from the terminal, with the answers taken out of them.
+  TerminalInput keys_;
+  std::deque<Text> keys_read_early_;  // typed while a query waited for its answers
+  // Keys from a pipe: the screen's terminal, read for the answers alone.
+  int answer_terminal_fd_ = -1;
+  TerminalInput answer_terminal_input_;
+  // The input the last queries were answered on, whose DA1 answer may be due.
+  TerminalInput* queried_ = nullptr;
+  std::vector<char> read_buffer_ = std::vector<char>(64 * 1024);
   std::uint64_t screen_generation_ = 0;
-  bool output_is_terminal_ = false;
-  int screen_fd_ = -1;          // where the screen goes; -1: nowhere
-  bool own_screen_fd_ = false;  // opened /dev/tty ourselves
-  int saved_stderr_ = -1;
-  bool restored_ = false;
+  // Standard error off the terminal while the screen is drawn there.
+  std::optional<StandardErrorSilenced> quiet_standard_error_;
+  Life life_ = Life::running;
   TerminalPresenter presenter_;
   TerminalSize size_;
   const TextScreen* last_screen_ = nullptr;
-  std::uint64_t bytes_sent_ = 0;
   // When the next animation frame may be shown.
   std::chrono::steady_clock::time_point next_frame_{};
   std::unique_ptr<TonePlayer> tone_;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 
+#include "console/frame_time.h"
 #include "display/graphics_display.h"
 
 namespace tally {
@@ -16,11 +17,8 @@ class SweepPace {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // One refresh of a 60 Hz display: the pace where the display tells none.
-  // (In nanoseconds before the division: a second divided in whole seconds
-  // would be none at all.)
-  static constexpr Clock::duration usual_frame_interval =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(std::chrono::seconds(1)) / 60);
+  // The pace where the display tells none.
+  static constexpr Clock::duration usual_frame_interval = display_refresh_interval;
 
   explicit SweepPace(Clock::duration frame_interval = usual_frame_interval)
       : frame_interval_(frame_interval) {}

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/key_decoder.h"
+#include "console/terminal_input.h"
 #include "console/pc_keys.h"
 
 namespace tally {
@@ -123,9 +124,9 @@ void WindowKeyReader::text_typed(std::string_view utf8, Console& console) {
   // Typed text holds no control codes; the decoder turns its UTF-8 into
   // code-page-437 characters (dropping those the code page lacks).
   std::deque<Text> keys;
-  KeyDecoder decoder;
+  TerminalInput decoder;
   decoder.feed(utf8, keys);
-  decoder.flush(keys);
+  decoder.settle(keys);
   for (Text& key : keys) console.push_key(std::move(key));
 }
 

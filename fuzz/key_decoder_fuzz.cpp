@@ -1,7 +1,11 @@
-// libFuzzer target: the key decoder on arbitrary bytes read in arbitrary
-// pieces. A well-formed escape sequence is put somewhere into the stream;
-// then
-//   - the pieces decode to the same keys as the whole stream in one read;
+// libFuzzer target: the terminal's input (keys, and answers while a query
+// waits for them) on arbitrary bytes read in arbitrary pieces. A
+// well-formed escape sequence is put somewhere into the stream; then
+//   - the pieces decode to the same keys and answers as the whole stream in
+//     one read, with answers expected or not;
+//   - the space bar typed after any input is seen: at once after a pause,
+//     and within a bounded number of bytes without one;
+// and, with no answers expected:
 //   - the stream decodes to the keys of the bytes before the sequence, the
 //     sequence's own key (at most one, and never a character for a CSI
 //     sequence) and the keys of the bytes after it: no byte of the
@@ -17,23 +21,72 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "console/pc_keys.h"
+#include "console/terminal_input.h"
 
 namespace {
 
 using Keys = std::vector<tally::Text>;
 
-Keys decode_pieces(const std::vector<std::string>& pieces) {
-  tally::KeyDecoder decoder;
-  std::deque<tally::Text> keys;
-  for (const std::string& piece : pieces) decoder.feed(piece, keys);
-  decoder.flush(keys);
-  if (decoder.pending()) std::abort();
-  return Keys(keys.begin(), keys.end());
+enum class Window { closed, open };
+
+struct Decoded {
+  Keys keys;
+  tally::TerminalAnswers answers;
+};
+
+tally::TerminalInput input_for(Window window) {
+  tally::TerminalInput input;
+  if (window == Window::open) input.expect_answers();
+  return input;
 }
 
-Keys decode(const std::string& bytes) { return decode_pieces({bytes}); }
+Decoded decode_pieces(const std::vector<std::string>& pieces, Window window = Window::closed) {
+  tally::TerminalInput input = input_for(window);
+  std::deque<tally::Text> keys;
+  for (const std::string& piece : pieces) input.feed(piece, keys);
+  input.settle(keys);
+  if (input.pending()) std::abort();
+  return {Keys(keys.begin(), keys.end()), input.answers()};
+}
+
+Keys decode(const std::string& bytes) { return decode_pieces({bytes}).keys; }
+
+bool same_answers(const tally::TerminalAnswers& a, const tally::TerminalAnswers& b) {
+  return a.device_attributes_seen == b.device_attributes_seen &&
+         a.device_attributes == b.device_attributes && a.reports == b.reports &&
+         a.device_control_strings == b.device_control_strings &&
+         a.application_program_commands == b.application_program_commands;
+}
+
+// The space bar after the stream: after a pause it is the last key at once;
+// without one, space after space is fed until one is a key, which must
+// happen before the most that any unfinished thing may swallow.
+void check_space_bar(const std::string& whole, Window window) {
+  {
+    tally::TerminalInput input = input_for(window);
+    std::deque<tally::Text> keys;
+    input.feed(whole, keys);
+    input.settle(keys);
+    keys.clear();
+    input.feed(" ", keys);
+    if (keys.size() != 1 || keys.back() != " ") std::abort();
+  }
+  tally::TerminalInput input = input_for(window);
+  std::deque<tally::Text> keys;
+  input.feed(whole, keys);
+  keys.clear();
+  constexpr std::size_t bound = tally::InputParser::longest_skipped_string +
+                                tally::InputParser::longest_answer + 64;
+  const std::string spaces(4096, ' ');
+  std::size_t fed = 0;
+  while ((keys.empty() || keys.back() != " ") && fed < bound) {
+    keys.clear();
+    input.feed(fed == 0 ? std::string(" ") : spaces, keys);
+    fed += fed == 0 ? 1 : spaces.size();
+  }
+  if (keys.empty() || keys.back() != " ") std::abort();
+}
 
 char byte_in(FuzzedDataProvider& data, int low, int high) {
   return static_cast<char>(data.ConsumeIntegralInRange<int>(low, high));
@@ -103,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* raw, std::size_t size)
   const std::string after = stream.substr(insert_at);
   const std::string whole = before + sequence.bytes + after;
 
+  const Window window = data.ConsumeBool() ? Window::open : Window::closed;
   std::vector<std::string> pieces;
   for (std::size_t at = 0; at < whole.size();) {
     const std::size_t length =
@@ -111,9 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* raw, std::size_t size)
     at += length;
   }
 
-  const Keys keys = decode(whole);
-  if (decode_pieces(pieces) != keys) std::abort();
+  const Decoded in_one_read = decode_pieces({whole}, window);
+  const Decoded in_pieces = decode_pieces(pieces, window);
+  if (in_pieces.keys != in_one_read.keys) std::abort();
+  if (!same_answers(in_pieces.answers, in_one_read.answers)) std::abort();
+  check_space_bar(whole, window);
+  if (window == Window::open) return 0;
 
+  const Keys& keys = in_one_read.keys;
   const Keys own = decode(sequence.bytes);
   if (own.size() > 1) std::abort();
   if (own.size() == 1 && own[0].size() == 1 && !(sequence.ss3 && is_keypad_character(own[0])))

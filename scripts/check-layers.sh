@@ -23,7 +23,8 @@ graph=$(awk '
     n = split(call, word, /[[:space:]]+/)
     layer = ""; may = ""
     for (i = 1; i <= n; i++) {
-      if (word[i] == "" || word[i] == "DEPENDS" || word[i] == "BROWSER_ONLY") continue
+      # Keywords of the call (DEPENDS, BROWSER_ONLY) are capitals; layers are folders.
+      if (word[i] == "" || word[i] ~ /^[A-Z_]+$/) continue
       if (layer == "") { layer = word[i]; may = layer; continue }
       if (!(word[i] in allowed)) {
         printf "layer check: %s depends on %s, which is no layer before it\n", layer, word[i] > "/dev/stderr"

@@ -12,12 +12,12 @@ failed=0
 passed=0
 
 # A graph of the test's own: one call over two lines, a comment naming a
-# layer that is none, and a chain of three, so that "top" reaches "low"
-# through "mid" alone.
+# layer that is none, a keyword of the call after the layers, and a chain of
+# three, so that "top" reaches "low" through "mid" alone.
 own_graph='tm_layer(low)
 tm_layer(mid
          DEPENDS low)
-tm_layer(top DEPENDS mid)   # DEPENDS nothing else'
+tm_layer(top DEPENDS mid ELSEWHERE)   # DEPENDS nothing else'
 
 # tree: "repository" (its CMakeLists.txt) or "own" (the graph above).
 # Each case: tree, source file, the include line, pass or fail.

@@ -102,6 +102,38 @@ TEST(KeysWhileTheScreenIsHidden, WaitsGoOnUntilTheScreenIsBack) {
   }
 }
 
+// A paste while the notice is up is held as a PC's keyboard buffer held
+// keys: a few thousand at most, the rest dropped with one bell.
+TEST(KeysWhileTheScreenIsHidden, AreBoundedAndTheBellRingsOnceWhenFull) {
+  MemoryDevice device;
+  Console console(device, "TM4");
+  device.set_screen_hidden(true);
+  const std::size_t pasted = 5000;
+  // tm4's loops wait for input while the notice is up; each wait reads.
+  for (std::size_t typed = 0; typed < pasted; typed += 500) {
+    device.type(std::string(500, 'a'));
+    console.wait_for_input();
+  }
+  device.type("b");  // typed after the queue was full: lost too
+  console.wait_for_input();
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(device.bells(), 1) << "one bell for the whole overflow";
+  device.set_screen_hidden(false);
+  std::size_t kept = 0;
+  for (Text key = console.poll_key(); !key.empty(); key = console.poll_key()) {
+    EXPECT_EQ(key, "a") << "the oldest keys are kept, in order";
+    ++kept;
+  }
+  EXPECT_GE(kept, 1000u) << "a few thousand are held";
+  EXPECT_LE(kept, 8192u);
+  EXPECT_LT(kept, pasted);
+  // Room again: the next overflow rings again.
+  device.set_screen_hidden(true);
+  device.type(std::string(pasted, 'c'));
+  console.wait_for_input();
+  EXPECT_EQ(device.bells(), 2);
+}
+
 TEST(KeysWhileTheScreenIsHidden, ActAtOnceWhenPipedOrWhenAnotherDisplayIsInFront) {
   {
     MemoryDevice device(false, true);

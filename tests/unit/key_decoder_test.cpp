@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/key_decoder.h"
+#include "console/terminal_input.h"
 #include "console/pc_keys.h"
 
 namespace tally {
@@ -18,12 +18,12 @@ Text scan(ScanCode code) { return extended_key(code); }
 Text ch(int code) { return Text(1, static_cast<char>(code)); }
 
 // What the decoder makes of bytes read in the given pieces, with a silence
-// (flush) at the end.
+// (settle) at the end.
 Keys decode_pieces(const std::vector<std::string>& pieces) {
-  KeyDecoder decoder;
+  TerminalInput decoder;
   std::deque<Text> keys;
   for (const std::string& piece : pieces) decoder.feed(piece, keys);
-  decoder.flush(keys);
+  decoder.settle(keys);
   return Keys(keys.begin(), keys.end());
 }
 
@@ -305,7 +305,7 @@ TEST(KeyDecoder, SplitReadsDecodeAsOnePiece) {
 }
 
 TEST(KeyDecoder, PendsOnlyWhileASequenceIsIncomplete) {
-  KeyDecoder decoder;
+  TerminalInput decoder;
   std::deque<Text> keys;
   EXPECT_FALSE(decoder.pending());
   decoder.feed("\x1b", keys);
@@ -336,11 +336,11 @@ TEST(KeyDecoder, SilenceEndsWhatWasPending) {
       {"an overlong sequence, silence, then digits", "\x1b[" + std::string(40, '1'), "12", {"1", "2"}},
   };
   for (const auto& c : cases) {
-    KeyDecoder decoder;
+    TerminalInput decoder;
     std::deque<Text> keys;
     decoder.feed(c.before, keys);
     EXPECT_TRUE(decoder.pending()) << c.what;
-    decoder.flush(keys);
+    decoder.settle(keys);
     EXPECT_FALSE(decoder.pending()) << c.what;
     decoder.feed(c.after, keys);
     EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys) << c.what;
@@ -348,10 +348,10 @@ TEST(KeyDecoder, SilenceEndsWhatWasPending) {
 }
 
 TEST(KeyDecoder, FlushWithNothingPendingAddsNothing) {
-  KeyDecoder decoder;
+  TerminalInput decoder;
   std::deque<Text> keys;
   decoder.feed("x", keys);
-  decoder.flush(keys);
+  decoder.settle(keys);
   EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{"x"});
 }
 

@@ -2,75 +2,107 @@
 // keys; keys typed meanwhile pass through unchanged.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
-#include "console/terminal_answers.h"
+#include "console/pc_keys.h"
+#include "console/terminal_input.h"
 
 namespace tally {
 namespace {
 
-TEST(AnswerFilter, TakesAnswersOutAndLeavesTheKeys) {
+using Keys = std::vector<Text>;
+
+// Input whose queries have gone out: their answers are expected.
+struct AskedTerminal {
+  AskedTerminal() { input.expect_answers(); }
+  Keys feed(const std::vector<std::string>& reads) {
+    std::deque<Text> keys;
+    for (const std::string& read : reads) input.feed(read, keys);
+    return Keys(keys.begin(), keys.end());
+  }
+  TerminalInput input;
+};
+
+TEST(TerminalAnswers, TakesAnswersOutAndLeavesTheKeys) {
   const struct {
     const char* name;
     std::vector<std::string> reads;
-    std::string keys;
+    Keys keys;
     std::vector<std::string> application_program_commands;  // APC payloads
     std::vector<int> attributes;
   } cases[] = {
       {"kitty's OK, then DA1 of a sixel terminal",
-       {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c"}, "", {"Gi=31;OK"}, {62, 4, 22}},
-      {"keys around the answers", {"a\x1b_Gi=31;OK\x1b\\b\x1b[?1;2c c"}, "ab c", {"Gi=31;OK"}, {1, 2}},
-      {"an answer split over reads", {"x\x1b_Gi=3", "1;OK\x1b", "\\\x1b[?6", "2;4c"}, "x", {"Gi=31;OK"}, {62, 4}},
-      {"an error from kitty", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?1;2c"}, "",
+       {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c"}, {}, {"Gi=31;OK"}, {62, 4, 22}},
+      {"keys around the answers", {"a\x1b_Gi=31;OK\x1b\\b\x1b[?1;2c c"}, {"a", "b", " ", "c"},
+       {"Gi=31;OK"}, {1, 2}},
+      {"an answer split over reads", {"x\x1b_Gi=3", "1;OK\x1b", "\\\x1b[?6", "2;4c"}, {"x"},
+       {"Gi=31;OK"}, {62, 4}},
+      {"an error from kitty", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?1;2c"}, {},
        {"Gi=31;ENOTSUPPORTED:no"}, {1, 2}},
-      {"a DCS answer is no APC", {"\x1bP1$r0 q\x1b\\\x1b[?1;2c"}, "", {}, {1, 2}},
-      {"an arrow key stays a key", {"\x1b[A\x1b[?1;2c"}, "\x1b[A", {}, {1, 2}},
-      {"Alt+x stays a key", {"\x1bx\x1b[?1;2c"}, "\x1bx", {}, {1, 2}},
+      {"a DCS answer is no APC", {"\x1bP1$r0 q\x1b\\\x1b[?1;2c"}, {}, {}, {1, 2}},
+      {"an arrow key stays a key", {"\x1b[A\x1b[?1;2c"}, {extended_key(scan_up)}, {}, {1, 2}},
+      // Alt+X is the PC's scan code 45.
+      {"Alt+x stays a key", {"\x1bx\x1b[?1;2c"}, {extended_key(45)}, {}, {1, 2}},
   };
   for (const auto& c : cases) {
-    AnswerFilter filter;
-    std::string keys;
-    for (const std::string& read : c.reads) keys += filter.take_answers(read, true);
-    EXPECT_EQ(keys, c.keys) << c.name;
-    EXPECT_EQ(filter.answers().application_program_commands, c.application_program_commands)
-        << c.name;
-    EXPECT_TRUE(filter.answers().device_attributes_seen) << c.name;
-    EXPECT_EQ(filter.answers().device_attributes, c.attributes) << c.name;
+    AskedTerminal terminal;
+    EXPECT_EQ(terminal.feed(c.reads), c.keys) << c.name;
+    const TerminalAnswers& answers = terminal.input.answers();
+    EXPECT_EQ(answers.application_program_commands, c.application_program_commands) << c.name;
+    EXPECT_TRUE(answers.device_attributes_seen) << c.name;
+    EXPECT_EQ(answers.device_attributes, c.attributes) << c.name;
   }
 }
 
-TEST(AnswerFilter, ReadsThePixelSizeAndTheLargestSixelImage) {
-  AnswerFilter filter;
-  EXPECT_EQ(filter.take_answers("\x1b[4;480;640t\x1b[?2;0;1000;800S", true), "");
-  EXPECT_EQ(filter.answers().text_area_width, 640);
-  EXPECT_EQ(filter.answers().text_area_height, 480);
-  EXPECT_EQ(filter.answers().sixel_max_width, 1000);
-  EXPECT_EQ(filter.answers().sixel_max_height, 800);
-  EXPECT_FALSE(filter.answers().device_attributes_seen);
+TEST(TerminalAnswers, ReadsThePixelSizeAndTheLargestSixelImage) {
+  AskedTerminal terminal;
+  EXPECT_EQ(terminal.feed({"\x1b[4;480;640t\x1b[?2;0;1000;800S"}), Keys{});
+  const TerminalAnswers& answers = terminal.input.answers();
+  EXPECT_EQ(answers.text_area_width, 640);
+  EXPECT_EQ(answers.text_area_height, 480);
+  EXPECT_EQ(answers.sixel_max_width, 1000);
+  EXPECT_EQ(answers.sixel_max_height, 800);
+  EXPECT_FALSE(answers.device_attributes_seen);
+  const std::vector<CsiReport> reports = {{0, {4, 480, 640}, 't'}, {'?', {2, 0, 1000, 800}, 'S'}};
+  EXPECT_EQ(answers.reports, reports) << "kept in their general form too";
 }
 
-TEST(AnswerFilter, ALoneEscapeIsAKeyUnlessMoreIsExpected) {
-  AnswerFilter late;
-  EXPECT_EQ(late.take_answers("\x1b", false), "\x1b");
-  AnswerFilter waiting;
-  EXPECT_EQ(waiting.take_answers("\x1b", true), "");
-  EXPECT_EQ(waiting.release(), "\x1b");
+TEST(TerminalAnswers, KeepsDeviceControlStringsForWhoeverAsked) {
+  // The cursor shape's DECRQSS answer: DCS 1 $ r 2 SP q ST.
+  AskedTerminal terminal;
+  EXPECT_EQ(terminal.feed({"\x1bP1$r2 q\x1b\\\x1b[?1;2c"}), Keys{});
+  EXPECT_EQ(terminal.input.answers().device_control_strings, std::vector<std::string>{"1$r2 q"});
 }
 
-TEST(AnswerFilter, KeepsAFewApplicationProgramCommandsAtMost) {
-  AnswerFilter filter;
+TEST(TerminalAnswers, ALoneEscapeIsAKeyOnceSilenceSettlesIt) {
+  for (const bool asked : {false, true}) {
+    TerminalInput input;
+    if (asked) input.expect_answers();
+    std::deque<Text> keys;
+    input.feed("\x1b", keys);
+    EXPECT_TRUE(keys.empty()) << "the rest of an answer or a key may follow";
+    input.settle(keys);
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{char_text(code_escape)}) << asked;
+  }
+}
+
+TEST(TerminalAnswers, KeepsAFewApplicationProgramCommandsAtMost) {
+  AskedTerminal terminal;
   std::string flood;
   for (int n = 0; n < 1000; ++n) flood += "\x1b_Gi=" + std::to_string(n) + ";OK\x1b\\";
-  EXPECT_EQ(filter.take_answers(flood + "k", false), "k");
-  EXPECT_GE(filter.answers().application_program_commands.size(), 1u);
-  EXPECT_LE(filter.answers().application_program_commands.size(), 16u);
-  EXPECT_EQ(filter.answers().application_program_commands.front(), "Gi=0;OK");
+  EXPECT_EQ(terminal.feed({flood + "k"}), Keys{"k"});
+  const TerminalAnswers& answers = terminal.input.answers();
+  EXPECT_GE(answers.application_program_commands.size(), 1u);
+  EXPECT_LE(answers.application_program_commands.size(), 16u);
+  EXPECT_EQ(answers.application_program_commands.front(), "Gi=0;OK");
 }
 
-TEST(AnswerFilter, ALateKittyAnswerNeverBecomesKeys) {
-  AnswerFilter filter;
-  EXPECT_EQ(filter.take_answers(" \x1b_Gi=31;OK\x1b\\ ", false), "  ");
+TEST(TerminalAnswers, ALateKittyAnswerNeverBecomesKeys) {
+  // Late in the window: after other reads, before the DA1 answer has come.
+  AskedTerminal terminal;
+  EXPECT_EQ(terminal.feed({" \x1b_Gi=31;OK\x1b\\ "}), (Keys{" ", " "}));
 }
 
 }  // namespace

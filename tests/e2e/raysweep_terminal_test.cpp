@@ -350,11 +350,6 @@ class ShownPicture {
   std::size_t fed_ = 0;
 };
 
-void answer_as(PtyTerminal& terminal, Way way) {
-  if (way != Way::cells)
-    terminal.answer_queries_with([way](std::string_view output) { return answer_queries_as(way == Way::kitty, output); });
-}
-
 // Over a link of 256 kbit/s (the terminal's side read at 32 KB/s) each way
 // still sweeps in about a second at 80 x 25, and the space bar ends it at
 // once: the picture never queues up more than the link carries.
@@ -363,7 +358,16 @@ TEST(RaysweepInATerminal, OverASlowLinkTheSweepsKeepTheirPace) {
   for (const Way way : {Way::kitty, Way::sixel, Way::cells}) {
     const std::string name = name_of(way);
     PtyTerminal terminal(rows, columns, columns * cell_width, rows * cell_height);
-    answer_as(terminal, way);
+    // The link splits the queries anywhere: they are answered once the
+    // batch's last (DA1) has come through whole.
+    if (way != Way::cells)
+      terminal.answer_queries_with([way, seen = std::string(), answered = false](std::string_view output) mutable {
+        if (answered) return std::string();
+        seen += output;
+        if (seen.find("\x1b[c") == std::string::npos) return std::string();
+        answered = true;
+        return answer_queries_as(way == Way::kitty, seen);
+      });
     terminal.keep_output();
     terminal.limit_reading(32 * 1024);
     SpawnOptions options;

@@ -17,10 +17,11 @@ constexpr int most_rows = largest_canvas_side / 2;
 
 }  // namespace
 
-CellPainter::CellPainter(int rows, int columns, ColourDepth depth)
+CellPainter::CellPainter(int rows, int columns, ColourDepth depth, Blanks blanks)
     : rows_(rows),
       columns_(columns),
       depth_(depth),
+      blanks_(blanks),
       cells_shown_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), -1) {}
 
 void CellPainter::cleared_to_black() {
@@ -86,9 +87,9 @@ void CellPainter::paint_row(int row, int first_column, int count, const std::uin
            shown[column + run] != wanted)
       ++run;
     set_colours(out, -1, top[at]);
-    if (run < 4 && column + run < columns_) {
+    if (blanks_ == Blanks::written || (run < 4 && column + run < columns_)) {
       out.append(static_cast<std::size_t>(run), ' ');
-      at_column = column + run;
+      at_column = column + run < columns_ ? column + run : -1;
     } else {
       esc::ECH(out, run);
       at_column = column;
@@ -110,7 +111,7 @@ CanvasLayout CellEncoder::lay_out(const TerminalGeometry& geometry) {
     unit_height = geometry.pixel_height / std::max(geometry.rows, 1);
     if (unit_width <= 0 || unit_height <= 0) unit_width = unit_height = 1;
   }
-  painter_ = CellPainter(rows_, columns_, depth_);
+  painter_ = CellPainter(rows_, columns_, depth_, blanks_);
   top_.assign(static_cast<std::size_t>(columns_), 0);
   bottom_.assign(static_cast<std::size_t>(columns_), 0);
   return {columns_, 2 * rows_, unit_width, unit_height};

@@ -16,7 +16,10 @@ namespace tally {
 class CellPainter {
  public:
   CellPainter() = default;
-  CellPainter(int rows, int columns, ColourDepth depth);
+  // Erases paint in the current background (bce): runs of one colour are
+  // erased; without it they are written as spaces.
+  enum class Blanks { erased, written };
+  CellPainter(int rows, int columns, ColourDepth depth, Blanks blanks = Blanks::erased);
 
   // Paints the cells of rows first_row..last_row (from 0) whose colours
   // changed; colours is the whole canvas, columns x 2 rows.
@@ -34,6 +37,7 @@ class CellPainter {
   int rows_ = 0;
   int columns_ = 0;
   ColourDepth depth_ = ColourDepth::ansi_16;
+  Blanks blanks_ = Blanks::erased;
   std::vector<std::int16_t> cells_shown_;  // top * 16 + bottom per cell, -1 unknown
   int foreground_ = -1;
   int background_ = -1;
@@ -41,7 +45,7 @@ class CellPainter {
 
 class CellEncoder final : public PictureEncoder {
  public:
-  explicit CellEncoder(ColourDepth depth) : depth_(depth) {}
+  CellEncoder(ColourDepth depth, CellPainter::Blanks blanks) : depth_(depth), blanks_(blanks) {}
 
   CanvasLayout lay_out(const TerminalGeometry& geometry) override;
   void erased() override { painter_.cleared_to_black(); }
@@ -49,6 +53,7 @@ class CellEncoder final : public PictureEncoder {
 
  private:
   ColourDepth depth_;
+  CellPainter::Blanks blanks_;
   int rows_ = 0;
   int columns_ = 0;
   CellPainter painter_;

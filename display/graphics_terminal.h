@@ -31,6 +31,9 @@ class GraphicsTerminal {
   virtual std::uint64_t screen_generation() const = 0;
   // The terminal takes 24-bit colours.
   virtual bool true_colour() const = 0;
+  // Erases paint the erased cells in the current background (terminfo's
+  // bce); without it they take the terminal's own background.
+  virtual bool erases_in_background() const = 0;
   // Running inside tmux or GNU screen, which keep a state of their own that
   // some sequences would change.
   virtual bool inside_multiplexer() const = 0;
@@ -52,6 +55,7 @@ class DeviceGraphicsTerminal final : public GraphicsTerminal {
   TerminalGeometry geometry() const override { return device_.geometry(); }
   std::uint64_t screen_generation() const override { return device_.screen_generation(); }
   bool true_colour() const override { return device_.true_colour(); }
+  bool erases_in_background() const override { return device_.capabilities().background_colour_erase; }
   bool inside_multiplexer() const override;
 
  private:

@@ -153,13 +153,14 @@ PictureWay choose_picture_way(const TerminalAnswers& answers) {
 }
 
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth) {
+                                                     ColourDepth depth, bool erases_in_background) {
   switch (way) {
     case PictureWay::kitty: return std::make_unique<KittyEncoder>(answers);
     case PictureWay::sixel: return std::make_unique<SixelEncoder>(answers);
     case PictureWay::cells: break;
   }
-  return std::make_unique<CellEncoder>(depth);
+  return std::make_unique<CellEncoder>(
+      depth, erases_in_background ? CellPainter::Blanks::erased : CellPainter::Blanks::written);
 }
 
 }  // namespace tally

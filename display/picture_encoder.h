@@ -141,7 +141,9 @@ enum class PictureWay { kitty, sixel, cells };
 std::string picture_queries(const TerminalGeometry& geometry, bool inside_multiplexer);
 // The best way the answers allow.
 PictureWay choose_picture_way(const TerminalAnswers& answers);
+// erases_in_background: the terminal's erases paint in the current
+// background (bce); else blanks are written as spaces.
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth);
+                                                     ColourDepth depth, bool erases_in_background);
 
 }  // namespace tally

@@ -1,5 +1,6 @@
 #include "display/terminal_picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,7 +20,7 @@ bool TerminalGraphicsPresenter::open() {
   const TerminalAnswers answers =
       terminal_.ask(picture_queries(terminal_.geometry(), terminal_.inside_multiplexer()));
   way_ = choose_picture_way(answers);
-  encoder_ = make_picture_encoder(way_, answers, colour_depth());
+  encoder_ = make_picture_encoder(way_, answers, colour_depth(), terminal_.erases_in_background());
   terminal_.own_picture(encoder_->removal());
   GraphicsScreen black_screen;
   black_screen.open();
@@ -48,7 +49,19 @@ void TerminalGraphicsPresenter::erase(std::string& out) {
   append_colour_parameter(black_background, black, ColourRole::background, colour_depth());
   out += esc::SGR_reset;
   esc::SGR(out, black_background);
-  out += esc::ED_all;
+  // The first erase may keep the shell's screen in the scrollback, as the
+  // clear command does; later ones (after a resize) leave it as it is.
+  out += erased_once_ ? esc::erase_display_in_place : esc::ED_all;
+  erased_once_ = true;
+  if (!terminal_.erases_in_background()) {
+    // Erased cells show the terminal's own background: black spaces over all.
+    // (Bounded as the picture is, for a terminal that claims any size.)
+    const std::string blank_row(static_cast<std::size_t>(std::clamp(geometry_.columns, 0, largest_canvas_side)), ' ');
+    for (int row = 1; row <= std::min(geometry_.rows, largest_canvas_side); ++row) {
+      esc::CUP(out, row, 1);
+      out += blank_row;
+    }
+  }
   encoder_->erased();
   shown_.fill(black);
 }

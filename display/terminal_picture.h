@@ -46,6 +46,7 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   std::uint64_t screen_generation_ = 0;  // the terminal's, when the picture was drawn whole
   GraphicsScreen::Pixels shown_{};       // the model as the terminal shows it
   bool picture_stale_ = true;
+  bool erased_once_ = false;
 };
 
 }  // namespace tally

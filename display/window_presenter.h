@@ -9,8 +9,10 @@
 //
 // Its parts beside it: the keys (window_keys.h), the software scaler
 // (window_scaler.h), the X server's loss (x_server_watch.h) and the
-// benchmark's whole-frame renderer (whole_frame_renderer.h). SDL stays in
-// their sources, as it does in the tone's; nothing above display/ sees it.
+// benchmark's whole-frame renderer (whole_frame_renderer.h). SDL's headers
+// are included by their sources and, in the console, by the tone and the
+// silencer of SDL's messages (console/tone.cpp, console/sdl_quiet.*) alone;
+// Xlib's by x_server_watch.cpp alone.
 #pragma once
 
 #include <chrono>

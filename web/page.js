@@ -42,7 +42,7 @@
     typed: [],           // the bytes of each key press sent to the program
     linesShown: 0,       // raysweep: the lines drawn in the picture on the canvas
     keyTime: 0,          // when the last key was typed (performance.now())
-    keyToScreenMs: [],   // from a key to the widget's drawing of its answer
+    keyToScreenMs: [],   // from a key to the widget's drawing of its answer: [bytes, ms]
   };
   window.tally = { terminal, canvas, state, start };
 
@@ -69,7 +69,7 @@
           // Drawn at the widget's next frame; measured there.
           requestAnimationFrame(() => {
             if (state.keyTime === typedAt) {
-              state.keyToScreenMs.push(performance.now() - typedAt);
+              state.keyToScreenMs.push([state.typed.at(-1), performance.now() - typedAt]);
               state.keyTime = 0;
             }
           });

@@ -350,11 +350,6 @@ class ShownPicture {
   std::size_t fed_ = 0;
 };
 
-void answer_as(PtyTerminal& terminal, Way way) {
-  if (way != Way::cells)
-    terminal.answer_queries_with([way](std::string_view output) { return answer_queries_as(way == Way::kitty, output); });
-}
-
 // Over a link of 256 kbit/s (the terminal's side read at 32 KB/s) each way
 // still sweeps in about a second at 80 x 25, and the space bar ends it at
 // once: the picture never queues up more than the link carries.
@@ -363,7 +358,16 @@ TEST(RaysweepInATerminal, OverASlowLinkTheSweepsKeepTheirPace) {
   for (const Way way : {Way::kitty, Way::sixel, Way::cells}) {
     const std::string name = name_of(way);
     PtyTerminal terminal(rows, columns, columns * cell_width, rows * cell_height);
-    answer_as(terminal, way);
+    // The link splits the queries anywhere: they are answered once the
+    // batch's last (DA1) has come through whole.
+    if (way != Way::cells)
+      terminal.answer_queries_with([way, seen = std::string(), answered = false](std::string_view output) mutable {
+        if (answered) return std::string();
+        seen += output;
+        if (seen.find("\x1b[c") == std::string::npos) return std::string();
+        answered = true;
+        return answer_queries_as(way == Way::kitty, seen);
+      });
     terminal.keep_output();
     terminal.limit_reading(32 * 1024);
     SpawnOptions options;
@@ -466,6 +470,32 @@ TEST(RaysweepInATerminal, InsideAMultiplexerNoKittyQuery) {
     EXPECT_EQ(terminal.wait_exit(3s), 0) << environment[0];
     EXPECT_EQ(terminal.output().find("\x1b_"), std::string::npos) << environment[0] << ": an APC string was sent";
   }
+}
+
+// Where the terminal's erases take its own background (GNU screen's entry
+// has no bce), the picture in cells is written, never erased with ECH, and
+// the screen is written black in spaces.
+TEST(RaysweepInATerminal, WithoutBackgroundEraseTheCellsAreWritten) {
+  PtyTerminal terminal(25, 80);
+  terminal.keep_output();
+  SpawnOptions options;
+  options.arguments = {"--terminal"};
+  options.extra_environment = {"TERM=screen", "STY=4242.pts-1.host"};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  for (const auto until = std::chrono::steady_clock::now() + 1500ms; std::chrono::steady_clock::now() < until;)
+    terminal.pump(10ms);
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(3s), 0);
+  const std::string& output = terminal.output();
+  // ECH is CSI, digits, X.
+  bool erase_character = false;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    if (end < output.size() && output[end] == 'X') erase_character = true;
+  }
+  EXPECT_FALSE(erase_character) << "a run of cells erased instead of written";
+  EXPECT_NE(output.find(std::string(80, ' ')), std::string::npos) << "the screen written black in spaces";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
   TerminalGeometry geometry() const override { return geometry_; }
   std::uint64_t screen_generation() const override { return generation_; }
   bool true_colour() const override { return colours_24_bit; }
+  bool erases_in_background() const override { return background_colour_erase; }
   bool inside_multiplexer() const override { return multiplexer; }
 
   // A resize, as the device reports it: the new size and a new generation.
@@ -43,6 +44,7 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
   bool present = true;
   TerminalAnswers answers;
   bool colours_24_bit = false;
+  bool background_colour_erase = true;
   bool multiplexer = false;
   // What the presenter did.
   std::string asked;

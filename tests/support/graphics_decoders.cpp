@@ -123,10 +123,27 @@ void PictureTerminal::csi(std::string_view parameters, char final_byte) {
       row_ = static_cast<int>(value(0, 1)) - 1;
       column_ = static_cast<int>(value(1, 1)) - 1;
       break;
-    case 'J':
-      if (value(0, 0) == 2) {
-        std::fill(erased_.begin(), erased_.end(), background_);
+    case 'J': {
+      // ED 2: all; ED 0: the cursor's row from its cell on, then every row
+      // below (in the background).
+      const long what = value(0, 0);
+      if (what != 0 && what != 2) break;
+      int below = 0;
+      if (what == 0) {
+        for (int y = row_ * cell_height_; y < (row_ + 1) * cell_height_ && y < height(); ++y)
+          std::fill(erased_.begin() + y * width() + column_ * cell_width_, erased_.begin() + (y + 1) * width(),
+                    background_);
+        below = std::min((row_ + 1) * cell_height_, height());
       }
+      std::fill(erased_.begin() + static_cast<std::ptrdiff_t>(below) * width(), erased_.end(), background_);
+      break;
+    }
+    case 'K':
+      // EL 0: from the cursor's cell to the end of its row.
+      if (value(0, 0) == 0)
+        for (int y = row_ * cell_height_; y < (row_ + 1) * cell_height_ && y < height(); ++y)
+          std::fill(erased_.begin() + y * width() + column_ * cell_width_, erased_.begin() + (y + 1) * width(),
+                    background_);
       break;
     case 'm':
       for (std::size_t at = 0; at < values.size(); ++at) {

@@ -145,7 +145,10 @@ TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) 
           // the resize) in one write: fed from there.
           std::size_t end = terminal.written.size();
           auto write = terminal.writes.rbegin();
-          for (; write != terminal.writes.rend() && write->find("\x1b[2J") == std::string::npos; ++write)
+          auto erases = [](const std::string& bytes) {
+            return bytes.find("\x1b[2J") != std::string::npos || bytes.find("\x1b[J") != std::string::npos;
+          };
+          for (; write != terminal.writes.rend() && !erases(*write); ++write)
             end -= write->size();
           ASSERT_NE(write, terminal.writes.rend()) << way.name;
           fed = end - write->size();
@@ -171,6 +174,40 @@ TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) 
         EXPECT_EQ(decoder.pictures().misplaced_images(), 0);
       }
     }
+  }
+}
+
+// A terminal whose erases take its own background (no bce: GNU screen,
+// tmux, kitty) has every cell written black and none erased: libvterm is
+// fed the output with its erases taken out, so that only what is written
+// counts, and shows no cell in the default background.
+TEST(TerminalGraphicsPresenter, WithoutBackgroundEraseEveryCellIsWrittenBlack) {
+  for (const Way& way : {Way{"cells", {}, false, PictureWay::cells}, Way{"sixel", sixel_answers(), false, PictureWay::sixel}}) {
+    FakeGraphicsTerminal terminal({25, 80, 640, 400});
+    terminal.answers = way.answers;
+    terminal.background_colour_erase = false;
+    TerminalGraphicsPresenter presenter(terminal);
+    ASSERT_TRUE(presenter.open()) << way.name;
+    GraphicsScreen screen;
+    screen.open();
+    WipeLoop loop;
+    for (int n = 0; n < 300; ++n) {
+      loop.draw_next_line(screen);
+      if (n % 5 == 4) presenter.show(screen);
+    }
+    // Every erase dropped: what is left must still paint every cell.
+    std::string written = terminal.written;
+    for (const std::string_view erase : {std::string_view("\x1b[2J"), std::string_view("\x1b[J"),
+                                         std::string_view("\x1b[K")})
+      for (std::size_t at; (at = written.find(erase)) != std::string::npos;) written.erase(at, erase.size());
+    EXPECT_EQ(written.find('X'), std::string::npos) << way.name << ": no ECH";
+    e2e::VtermScreen cells(25, 80);
+    cells.feed(written);
+    int default_background = 0;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        if (cells.cell(row, column).background < 0) ++default_background;
+    EXPECT_EQ(default_background, 0) << way.name;
   }
 }
 

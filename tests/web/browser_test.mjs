@@ -328,10 +328,13 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
   console.log(`figure: the longest task on the page's thread after the title: ${longest.toFixed(0)} ms ` +
               '(none under 50 ms is counted)');
   const keyTimes = await page.evaluate(() => tally.state.keyToScreenMs);
-  keyTimes.sort((a, b) => a - b);
+  keyTimes.sort((a, b) => a[1] - b[1]);
+  const within = keyTimes.filter(([, ms]) => ms <= 1000 / 60).length;
+  const slowest = keyTimes.slice(-3).reverse()
+    .map(([bytes, ms]) => `${JSON.stringify(String.fromCharCode(...bytes))} ${ms.toFixed(1)} ms`).join(', ');
   if (keyTimes.length)
-    console.log(`figure: a key to its update drawn: median ${keyTimes[keyTimes.length >> 1].toFixed(1)} ms, ` +
-                `slowest ${keyTimes.at(-1).toFixed(1)} ms over ${keyTimes.length} keys (a frame: 16.7 ms)`);
+    console.log(`figure: a key to its update drawn: median ${keyTimes[keyTimes.length >> 1][1].toFixed(1)} ms, ` +
+                `${within} of ${keyTimes.length} keys within a frame (16.7 ms); the slowest: ${slowest}`);
   assert.deepEqual(requestsElsewhere(requests, `${origin}/`), [], 'requests to anywhere else');
   assert.deepEqual(errors, [], 'errors on the page');
   await page.close();

@@ -555,10 +555,12 @@ int check_raysweep(char** arguments) {
   std::vector<int> main_colours;
   for (int pc = 1; pc < 16; ++pc)
     if (inside[pc] >= 0.02 * box_area) main_colours.push_back(pc);
-  if (inside[unknown_label] > 0.03 * box_area) {
+  // Pixels in no colour of the palette, wherever they are (a wrong colour
+  // would otherwise only shrink the picture's box).
+  if (totals[unknown_label] > 0.03 * box_area) {
     std::ostringstream out;
-    out << static_cast<int>(std::lround(100.0 * inside[unknown_label] / box_area))
-        << "% of the picture in no colour of the palette";
+    out << static_cast<int>(std::lround(100.0 * totals[unknown_label] / box_area))
+        << "% of the picture's area in no colour of the palette";
     fail(out.str());
   }
   if (inside[0] > 0.05 * box_area) fail("black inside the picture");

@@ -77,6 +77,8 @@ run_one() {
   give_up() {
     note "$1"
     printf '%s|-|-|-|-|-|FAIL\n' "$emulator" >"$out/result"
+    for picture in "$out"/*.ppm; do [ -e "$picture" ] && convert "$picture" "${picture%.ppm}.png"; done
+    rm -f "$out"/*.xwd "$out"/*.ppm
     exit 1
   }
 
@@ -228,6 +230,7 @@ EOF
       previous=$current
     done
     convert "xwd:$out/$1.xwd" "$out/$1.ppm"
+    rm -f "$out/$1.xwd"
   }
   keep_png() { convert "$out/$1.ppm" "$out/$1.png"; }
   # tty in raw mode: the program has taken the terminal.
@@ -330,6 +333,7 @@ EOF
   for attempt in 1 2 3; do
     xwd -root -silent >"$out/raysweep.xwd" 2>/dev/null
     convert "xwd:$out/raysweep.xwd" "$out/raysweep.ppm"
+    rm -f "$out/raysweep.xwd"
     "$matrix" raysweep "$out/grid.ppm" "$out/palette.ppm" "$out/raysweep.ppm" "$rows" "$columns" \
       "$colourterm" >"$out/raysweep.check" 2>&1
     picture=$(sed -n 's/^picture //p' "$out/raysweep.check")
@@ -368,6 +372,10 @@ EOF
   printf '%s|%s|%s|%s|%s|%s|%s\n' "$emulator" "${cells%% *}" "${number:-?}" "$settings" "$title" \
     "${picture%% *}" "$verdict" >"$out/result"
   wait "$terminal_process" 2>/dev/null
+  # Only the pictures stay, as PNG (a few kilobytes each, not megabytes).
+  keep_png grid
+  keep_png palette
+  rm -f "$out"/*.xwd "$out"/*.ppm
   return 0
 }
 

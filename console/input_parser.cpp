@@ -23,18 +23,18 @@ SequenceParameters parse_parameters(std::string_view text) {
   if (text.empty()) return parameters;
   int value = 0;
   for (const char byte : text) {
-    if (byte == ';') {
-      parameters.numbers.push_back(value);
-      value = 0;
-    } else if (is_digit(byte)) {
+    if (is_digit(byte)) {
       value = value * 10 + (byte - '0');
       if (value > SequenceParameters::largest) {
         value = SequenceParameters::largest;
         parameters.plain = false;
       }
-    } else {
-      parameters.plain = false;  // a sub-parameter or a marker out of place
+      continue;
     }
+    // A sub-parameter (":") or a marker out of place separates numbers too.
+    if (byte != ';') parameters.plain = false;
+    parameters.numbers.push_back(value);
+    value = 0;
   }
   parameters.numbers.push_back(value);
   return parameters;

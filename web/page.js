@@ -40,6 +40,8 @@
     waitingForKey: false, // blocked until a key comes (no time limit)
     pendingWrites: 0,    // bytes handed to the widget, not yet taken in
     typed: [],           // the bytes of each key press sent to the program
+    tones: [],           // each tone asked for: [frequency, seconds]
+    bells: 0,            // the terminal's bells rung
     linesShown: 0,       // raysweep: the lines drawn in the picture on the canvas
     keyTime: 0,          // when the last key was typed (performance.now())
     keyToScreenMs: [],   // from a key to the widget's drawing of its answer: [bytes, ms]
@@ -47,6 +49,12 @@
   window.tally = { terminal, canvas, state, start };
 
   let session = null;
+
+  // The bell, seen: the terminal's frame flashes.
+  function flash() {
+    terminalElement.classList.add('bell');
+    setTimeout(() => terminalElement.classList.remove('bell'), 100);
+  }
 
   // One run of one program: its key queue and what it calls on the page.
   function makeSession(name) {
@@ -102,6 +110,7 @@
       },
       tone(frequency, seconds) {
         if (stopped) return;
+        state.tones.push([frequency, seconds]);
         try {
           audio = audio || new AudioContext();
           const oscillator = new OscillatorNode(audio, { type: 'square', frequency });
@@ -110,13 +119,13 @@
           oscillator.start();
           oscillator.stop(audio.currentTime + seconds);
         } catch (error) {
-          // No audio here: the bell stands in.
-          page.bell();
+          // No audio here: the bell's flash stands in.
+          flash();
         }
       },
       bell() {
-        terminalElement.classList.add('bell');
-        setTimeout(() => terminalElement.classList.remove('bell'), 100);
+        ++state.bells;
+        flash();
       },
       showCanvas() {
         if (stopped) return;
@@ -178,7 +187,7 @@
     session = makeSession(name);
     const page = session;
     Object.assign(state, { program: name, running: true, ended: null, inputWaits: 0, waitingForKey: false,
-                           typed: [], linesShown: 0, keyTime: 0 });
+                           typed: [], tones: [], bells: 0, linesShown: 0, keyTime: 0 });
     for (const anchor of document.querySelectorAll('nav a')) {
       if (anchor.dataset.program === name) anchor.setAttribute('aria-current', 'page');
       else anchor.removeAttribute('aria-current');

@@ -472,5 +472,31 @@ TEST(RaysweepInATerminal, InsideAMultiplexerNoKittyQuery) {
   }
 }
 
+// Where the terminal's erases take its own background (GNU screen's entry
+// has no bce), the picture in cells is written, never erased with ECH, and
+// the screen is written black in spaces.
+TEST(RaysweepInATerminal, WithoutBackgroundEraseTheCellsAreWritten) {
+  PtyTerminal terminal(25, 80);
+  terminal.keep_output();
+  SpawnOptions options;
+  options.arguments = {"--terminal"};
+  options.extra_environment = {"TERM=screen", "STY=4242.pts-1.host"};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  for (const auto until = std::chrono::steady_clock::now() + 1500ms; std::chrono::steady_clock::now() < until;)
+    terminal.pump(10ms);
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(3s), 0);
+  const std::string& output = terminal.output();
+  // ECH is CSI, digits, X.
+  bool erase_character = false;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    if (end < output.size() && output[end] == 'X') erase_character = true;
+  }
+  EXPECT_FALSE(erase_character) << "a run of cells erased instead of written";
+  EXPECT_NE(output.find(std::string(80, ' ')), std::string::npos) << "the screen written black in spaces";
+}
+
 }  // namespace
 }  // namespace tally::e2e

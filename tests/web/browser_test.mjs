@@ -28,7 +28,7 @@ const largestPageBytes = 400 * 1000;
 // The widget's own bytes for the keys the browser would otherwise take
 // (xterm's documented sequences): Backspace is DEL, F1 is SS3 P.
 const keyBytes = { Backspace: [0x7f], F1: [0x1b, 0x4f, 0x50], Enter: [0x0d], Escape: [0x1b],
-                   'Control+C': [0x03], 'Control+W': [0x17] };
+                   'Control+C': [0x03], 'Control+G': [0x07], 'Control+W': [0x17] };
 
 let browser;
 let server;
@@ -199,6 +199,11 @@ async function step(page, name, keys) {
   await settled(page, typed.length);
   const native = referenceTm4(typed);
   expectSameCells(await widgetCells(page), native, name);
+  // The tones asked of Web Audio and the bells the widget rang, so far.
+  const sounds = await page.evaluate(() => ({ tones: tally.state.tones, bells: tally.state.bells }));
+  const rounded = tones => tones.map(([frequency, seconds]) => [frequency, Number(seconds.toFixed(9))]);
+  assert.deepEqual(rounded(sounds.tones), rounded(native.tones), `${name}: the tones`);
+  assert.equal(sounds.bells, native.bells, `${name}: the bells`);
   const ended = await page.evaluate(() => tally.state.ended);
   assert.equal(ended?.status ?? null, native.status, `${name}: how the program ended`);
   return { native, ended };
@@ -281,7 +286,9 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
       setTimeout(() => keysPrevented.push([event.key, event.defaultPrevented])), true);
   });
   // Escape alone is Escape only after a silence: the whole line goes.
-  await step(page, 'an entry being typed', ['i', '7', 'Escape', '9', 'Backspace', '8', 'F1', 'Control+W']);
+  const typing = await step(page, 'an entry being typed',
+                            ['i', '7', 'Escape', '9', 'Backspace', '8', 'F1', 'Control+W', 'Control+G']);
+  assert.ok(typing.native.bells >= 1, 'Ctrl+G in the entry rings the bell');
   const prevented = await page.evaluate(() => keysPrevented);
   for (const key of ['Backspace', 'F1'])
     assert.ok(prevented.some(([name, done]) => name === key && done), `the browser does not act on ${key}`);
@@ -294,6 +301,8 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
   await step(page, 'the Trig screen', ['t']);
   await step(page, 'the highlight moved', ['6', '6', '4']);
   await step(page, 'the quit prompt', ['q']);
+  const refused = await step(page, 'another key at the quit prompt', ['x']);
+  assert.equal(refused.native.tones.length, 1, 'another key at the quit prompt sounds a tone');
   await step(page, 'the quit refused', ['n']);
 
   // An error stop: a number too large for single precision.

@@ -5,12 +5,14 @@
 //                                  waits for a key, as the test types them.
 //                                  Prints the cells (code point, foreground,
 //                                  background, blink), the cursor, the
-//                                  palette, and the exit status once tm4 has
-//                                  ended (null while it still waits).
+//                                  palette, the tones and bells sounded, and
+//                                  the exit status once tm4 has ended (null
+//                                  while it still waits).
 //   web_reference raysweep LINES   the 640 x 200 colour numbers after LINES
 //                                  lines of the wipes, one row a line of hex
 //                                  digits, and the palette.
 #include <cstdio>
+#include <iomanip>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -69,10 +71,15 @@ int replay_tm4(int key_count, char** keys) {
   }
   const tally::TextScreen& screen = console.screen();
   std::ostringstream out;
+  out << std::setprecision(17);
   out << "{\"status\":" << (status ? std::to_string(*status) : "null") << ",\"keys_left\":"
       << (device.script_done() ? "false" : "true") << ",\"cursor\":{\"row\":" << screen.cursor_row()
       << ",\"column\":" << screen.cursor_column()
       << ",\"visible\":" << (screen.cursor_visible() ? "true" : "false") << "},";
+  out << "\"bells\":" << device.bells() << ",\"tones\":[";
+  for (std::size_t i = 0; i < device.tones().size(); ++i)
+    out << (i ? "," : "") << "[" << device.tones()[i].frequency << "," << device.tones()[i].seconds << "]";
+  out << "],";
   print_palette(out);
   out << ",\"cells\":[";
   for (int row = 1; row <= tally::screen_rows; ++row) {

@@ -24,8 +24,11 @@
 #     --keep    where the screenshots and logs stay (default: a scratch
 #               directory, removed unless something failed)
 set -u
+caller=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
+# A path as given on the command line, from where the script was started.
+from_caller() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
 
 all_emulators="xterm-dark xterm-light kitty alacritty urxvt st mlterm konsole gnome-terminal
   xfce4-terminal terminology zutty qterminal screen tmux mosh"
@@ -392,8 +395,8 @@ keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) emulators=$quick_emulators ;;
-    --build) build=$2; shift ;;
-    --keep) keep=$2; shift ;;
+    --build) build=$(from_caller "$2"); shift ;;
+    --keep) keep=$(from_caller "$2"); shift ;;
     -h | --help) sed -n '2,/^set -u/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "terminals: unknown option $1" >&2; exit 2 ;;
     *) needs "$1" >/dev/null || { echo "terminals: no emulator '$1' ($all_emulators)" >&2; exit 2; }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "console/cursor_shape.h"
 #include "console/escape_sequences.h"
 #include "console/frame_time.h"
 #include "console/terminal_signals.h"
@@ -74,12 +75,39 @@ TerminalDevice::TerminalDevice(TerminalStart start)
     screen_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (screen_fd_ >= 0) screen_ = ScreenSink::controlling_terminal;
   }
+  // A terminal that cannot place the cursor (TERM=dumb) is no screen: the
+  // programs refuse it before they start, and nothing reaches it here either.
+  if (!capabilities_.cursor_addressing && screen_fd_ >= 0) {
+    if (screen_ == ScreenSink::controlling_terminal) ::close(screen_fd_);
+    screen_fd_ = -1;
+    screen_ = ScreenSink::none;
+  }
 
   const bool keys_from_terminal = input_ == InputSource::terminal;
   terminal_settings::set_terminals(keys_from_terminal ? STDIN_FILENO : -1,
                                    keys_from_terminal ? STDIN_FILENO : screen_fd_, screen_fd_);
+  // Keypad-transmit mode, where the entry has it, while the terminal is
+  // ours: the editing keys then send the forms the entry lists.
+  if (keys_from_terminal && screen_fd_ >= 0)
+    terminal_settings::keypad_transmit(capabilities_.keypad_transmit_on,
+                                       capabilities_.keypad_transmit_off);
   if (start == TerminalStart::take_now) take_terminal();
   terminal_signals::install();
+  // A program that takes the terminal at once draws its text screen, whose
+  // line editor shows its own cursor: the user's shape is asked for, to be
+  // given back at the end. The program does not wait for the answer: the
+  // answer window stays open until the DA1 answer that follows it (which
+  // comes after the shape's, terminals answer in order), however slow the
+  // link, so that no late answer becomes keys; a terminal that never
+  // answers has it closed after a while.
+  if (start == TerminalStart::take_now && keys_from_terminal && screen_fd_ >= 0 &&
+      terminal_settings::taken()) {
+    send(cursor_shape_request);
+    send(esc::DA1_request);
+    queried_ = &keys_;
+    keys_.expect_answers();
+    cursor_shape_window_ends_ = std::chrono::steady_clock::now() + cursor_shape_window;
+  }
 
   if (screen_fd_ >= 0 && ::isatty(STDERR_FILENO) == 1) quiet_standard_error_.emplace();
 
@@ -219,6 +247,31 @@ void TerminalDevice::present(const TextScreen& screen) {
   handle_signal_events();
   if (!terminal_settings::taken() || drawing_ == Drawing::own_picture) return;
   send(presenter_.render(screen, size_));
+  take_cursor_shape_answer();
+  // Once the program has changed the cursor's shape, a way out by signal
+  // gives it back too.
+  if (presenter_.cursor_shape_changed()) {
+    const std::string restore = presenter_.cursor_shape_restore();
+    if (restore != cursor_shape_for_signals_) {
+      terminal_settings::give_cursor_shape_back(restore);
+      cursor_shape_for_signals_ = restore;
+    }
+  }
+}
+
+void TerminalDevice::take_cursor_shape_answer() {
+  if (cursor_shape_window_ends_ == std::chrono::steady_clock::time_point{}) return;
+  for (const std::string& payload : keys_.answers().device_control_strings) {
+    std::string shape = cursor_shape_from_answer(payload);
+    if (!shape.empty()) presenter_.set_cursor_shape_at_start(std::move(shape));
+  }
+  if (!keys_.answers_expected()) {
+    cursor_shape_window_ends_ = {};
+  } else if (std::chrono::steady_clock::now() >= cursor_shape_window_ends_) {
+    // No answer in all that time: what the terminal sends now is keys.
+    keys_.stop_expecting_answers();
+    cursor_shape_window_ends_ = {};
+  }
 }
 
 void TerminalDevice::present_frame(const TextScreen& screen) {
@@ -256,6 +309,7 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
     for (const char byte : raw.bytes) read.keys.push_back(Text(1, byte));
     return read;
   }
+  take_cursor_shape_answer();
   return read_terminal_keys(keys_, timeout_ms, [this](int wait_ms) { return read_bytes(wait_ms); });
 }
 
@@ -345,6 +399,7 @@ void TerminalDevice::restore() {
   // Answers still on their way are read before the settings go back, so
   // that none is echoed or left for the shell.
   drop_answers_still_due();
+  take_cursor_shape_answer();
   // First, so that a resume signal arriving now cannot take the terminal again.
   terminal_settings::claim(TerminalClaim::none);
   if (terminal_settings::taken() && screen_fd_ >= 0) {
@@ -355,6 +410,7 @@ void TerminalDevice::restore() {
       send(presenter_.restore_sequence(*last_screen_, size_));
     else
       send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+    send(terminal_settings::keypad_transmit_off());
   }
   terminal_settings::give_back_at_end();
   if (answer_terminal_fd_ >= 0) {

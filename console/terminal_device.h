@@ -117,10 +117,14 @@ class TerminalDevice : public ConsoleDevice {
 
   // At the end, answers still due are waited for this long at most.
   static constexpr auto longest_wait_at_end = std::chrono::milliseconds(200);
+  // How long the answer to the shape request at start is waited for at most.
+  static constexpr auto cursor_shape_window = std::chrono::seconds(2);
 
   void send(std::string_view bytes);
   BytesRead read_bytes(int timeout_ms);
   void drop_answers_still_due();
+  // The user's cursor shape, once the terminal has answered, for the end.
+  void take_cursor_shape_answer();
   TerminalSize query_size() const;
   void handle_signal_events();
   // After a signal woke a wait: repaints; true when that brought the screen
@@ -150,6 +154,11 @@ class TerminalDevice : public ConsoleDevice {
   std::optional<StandardErrorSilenced> quiet_standard_error_;
   Life life_ = Life::running;
   TerminalPresenter presenter_;
+  // While the answer to the shape request may come (zero once it has, or
+  // the time is up).
+  std::chrono::steady_clock::time_point cursor_shape_window_ends_{};
+  // The shape the signals' way out gives back, as last told.
+  std::string cursor_shape_for_signals_;
   TerminalSize size_;
   const TextScreen* last_screen_ = nullptr;
   // When the next animation frame may be shown.

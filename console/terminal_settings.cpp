@@ -34,6 +34,15 @@ struct SettingsState {
   // sees both.
   const char* volatile picture_removal = nullptr;
   volatile std::size_t picture_removal_length = 0;
+  // Short texts the handlers send, kept here rather than pointed to; a
+  // length of 0 while one is rewritten.
+  struct Text {
+    char bytes[32] = {};
+    volatile sig_atomic_t length = 0;
+  };
+  Text keypad_on;
+  Text keypad_off;
+  Text cursor_shape_back;
   termios original{};
   termios raw{};
 };
@@ -49,8 +58,7 @@ void set_record(Record record) { state.record = static_cast<sig_atomic_t>(record
 // cursor below the 25 rows, for a stop by signal: the normal restore's
 // parts, joined before any signal can need them.
 constexpr std::string_view below_the_screen =
-    esc::Joined<esc::modes_to_defaults, esc::DECSCUSR_default, esc::DECTCEM_show, esc::CUP_row_25,
-                esc::CRLF>::text;
+    esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show, esc::CUP_row_25, esc::CRLF>::text;
 // After a picture of the program's own: the terminal blank, cursor top-left.
 constexpr std::string_view blank_screen =
     esc::Joined<esc::modes_to_defaults, esc::ED_all, esc::CUP_home, esc::DECTCEM_show>::text;
@@ -91,6 +99,18 @@ void write_without_blocking(int fd, const char* data, std::size_t length) {
     ++tries;
   }
   ::fcntl(fd, F_SETFL, flags);
+}
+
+void keep(SettingsState::Text& text, std::string_view bytes) {
+  text.length = 0;
+  if (bytes.size() > sizeof text.bytes) return;
+  for (std::size_t at = 0; at < bytes.size(); ++at) text.bytes[at] = bytes[at];
+  text.length = static_cast<sig_atomic_t>(bytes.size());
+}
+
+void send_kept(const SettingsState::Text& text) {
+  if (state.screen_fd >= 0 && text.length > 0)
+    write_without_blocking(state.screen_fd, text.bytes, static_cast<std::size_t>(text.length));
 }
 
 }  // namespace
@@ -149,6 +169,7 @@ void take_if_claimed() {
     }
   }
   set_hold(Hold::taken);
+  send_kept(state.keypad_on);
 }
 
 bool taken() { return is_taken(); }
@@ -159,6 +180,17 @@ void remove_picture_at_end(std::string_view removal) {
   state.picture_removal_length = removal.size();
   state.picture_removal = removal.empty() ? nullptr : removal.data();
 }
+
+void keypad_transmit(std::string_view on, std::string_view off) {
+  keep(state.keypad_on, on);
+  keep(state.keypad_off, off);
+}
+
+std::string_view keypad_transmit_off() {
+  return {state.keypad_off.bytes, static_cast<std::size_t>(state.keypad_off.length)};
+}
+
+void give_cursor_shape_back(std::string_view decscusr) { keep(state.cursor_shape_back, decscusr); }
 
 void give_back_now() {
   if (!is_taken()) return;
@@ -171,6 +203,8 @@ void give_back_now() {
       write_without_blocking(state.screen_fd, removal, state.picture_removal_length);
     const std::string_view restore = screen_restore_text(static_cast<ScreenAtEnd>(state.at_end));
     write_without_blocking(state.screen_fd, restore.data(), restore.size());
+    send_kept(state.keypad_off);
+    send_kept(state.cursor_shape_back);
   }
   errno = saved_errno;
 }

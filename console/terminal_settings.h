@@ -54,9 +54,22 @@ void end_screen_as(ScreenAtEnd at_end);
 // away where an erase leaves it (images a terminal keeps apart from its
 // cells). A constant: it must outlive the program.
 void remove_picture_at_end(std::string_view removal);
+// The terminal's keypad-transmit mode switches (terminfo's smkx and rmkx):
+// on is sent whenever the terminal is taken (at start, on a return from
+// suspension), off whenever it is given back (by signal here, at the end by
+// the device). Copied; empty, or too long to keep, switches nothing. Set
+// before the terminal is claimed.
+void keypad_transmit(std::string_view on, std::string_view off);
+// The keypad-transmit switch that turns it off ("" where there is none).
+std::string_view keypad_transmit_off();
+// The cursor's shape to give back on a way out by signal (the DECSCUSR of
+// the user's own shape, or of the terminal's default); empty while the
+// program has not changed it. Copied.
+void give_cursor_shape_back(std::string_view decscusr);
 // Gives the terminal back at once: the settings as recorded and the screen
-// as remove_picture_at_end and end_screen_as said, with writes that never block. Does nothing when it
-// is not taken. Async-signal-safe.
+// as remove_picture_at_end and end_screen_as said, keypad-transmit mode off
+// and the cursor's shape back, with writes that never block. Does nothing
+// when it is not taken. Async-signal-safe.
 void give_back_now();
 // The program's own end, after claim(TerminalClaim::none) (so that a
 // resume arriving meanwhile takes nothing) and the last frame: the settings

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <optional>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <sys/stat.h>
@@ -171,8 +172,8 @@ TEST(TerminalReach, RaysweepSendsNoCursorShape) {
 }
 
 // tm4 whose cursor never showed (the title, then Quit) sends no shape
-// either; one that showed its line editor's cursor gives the terminal's
-// default back at the end, the terminal having told nothing of its own.
+// either; one that showed its line editor's cursor gives a shape back at
+// the end.
 TEST(TerminalReach, Tm4GivesTheShapeBackOnlyWhereItChangedIt) {
   for (const bool entry : {false, true}) {
     SCOPED_TRACE(entry ? "with an entry" : "without an entry");
@@ -193,9 +194,12 @@ TEST(TerminalReach, Tm4GivesTheShapeBackOnlyWhereItChangedIt) {
     const std::string& output = terminal.output();
     EXPECT_EQ(sets_cursor_shape(output), entry);
     if (entry) {
+      // The last shape sent is the one tm4 found (libvterm answers the
+      // shape request with its own, a blinking block) or the default.
       const std::size_t last_shape = output.rfind(" q");
       ASSERT_NE(last_shape, std::string::npos);
-      EXPECT_EQ(output.substr(last_shape - 3, 5), "\x1b[0 q") << "the default last";
+      const std::string last = output.substr(last_shape - 3, 5);
+      EXPECT_TRUE(last == "\x1b[1 q" || last == "\x1b[0 q") << "the shape given back";
     }
   }
 }
@@ -385,6 +389,133 @@ TEST(TerminalReach, VtesScrollbackDoesNotGrowAfterTheFirstPaint) {
                        << "(python3-gi and gir1.2-vte-2.91 are needed: scripts/setup.sh installs them)";
   EXPECT_NE(vte.standard_output().find("scrollback after the first paint"), std::string::npos)
       << vte.standard_output();
+}
+
+// Keypad-transmit mode on at start where the terminal's entry has smkx, off
+// (rmkx) on the way out, whether the program ends by itself or by a signal,
+// and off while it is suspended. Without smkx in the entry, neither is sent.
+TEST(TerminalReach, KeypadTransmitModeOnWhileTheProgramRuns) {
+  const struct {
+    const char* type;
+    const char* on;   // smkx, from infocmp
+    const char* off;  // rmkx
+  } entries[] = {
+      {"st-256color", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+      {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
+      {"linux", "", ""},
+  };
+  for (const auto& entry : entries) {
+    for (const bool by_signal : {false, true}) {
+      SCOPED_TRACE(std::string(entry.type) + (by_signal ? ", ended by SIGTERM" : ", Quit"));
+      PtyTerminal terminal;
+      terminal.keep_output();
+      SpawnOptions options;
+      options.extra_environment = {std::string("TERM=") + entry.type};
+      terminal.spawn(TM4_PATH, options);
+      ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+      terminal.type(" ");
+      ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+      if (by_signal) {
+        ::kill(terminal.child_pid(), SIGTERM);
+        EXPECT_EQ(terminal.wait_exit(), 128 + SIGTERM);
+      } else {
+        terminal.type("qy");
+        EXPECT_EQ(terminal.wait_exit(), 0);
+      }
+      terminal.pump(100ms);
+      const std::string& output = terminal.output();
+      if (*entry.on == '\0') {
+        EXPECT_EQ(output.find("\x1b[?1h"), std::string::npos);
+        EXPECT_EQ(output.find("\x1b="), std::string::npos);
+        continue;
+      }
+      const std::size_t on = output.find(entry.on);
+      const std::size_t off = output.rfind(entry.off);
+      ASSERT_NE(on, std::string::npos) << "smkx at start";
+      ASSERT_NE(off, std::string::npos) << "rmkx at the end";
+      EXPECT_LT(on, output.find("Press SpaceBar")) << "before the first paint";
+      EXPECT_GT(off, output.rfind(entry.on)) << "off after the last on";
+    }
+  }
+}
+
+TEST(TerminalReach, KeypadTransmitModeOffWhileSuspended) {
+  PtyTerminal terminal;
+  terminal.keep_output();
+  SpawnOptions options;
+  options.extra_environment = {"TERM=st-256color"};
+  options.as_job = true;
+  terminal.spawn(TM4_PATH, options);
+  ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+  terminal.settle();
+  const std::size_t before_suspension = terminal.output().size();
+  ::kill(terminal.child_pid(), SIGTSTP);
+  ASSERT_TRUE(terminal.wait_until([&] { return terminal.program_stopped(); }));
+  terminal.pump(100ms);
+  EXPECT_NE(terminal.output().find("\x1b[?1l\x1b>", before_suspension), std::string::npos)
+      << "rmkx when suspended";
+  const std::size_t before_return = terminal.output().size();
+  ::kill(terminal.child_pid(), SIGCONT);
+  ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+  terminal.settle();
+  EXPECT_NE(terminal.output().find("\x1b[?1h\x1b=", before_return), std::string::npos)
+      << "smkx again on return";
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+  terminal.type("qy");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+}
+
+// The terminal answers DECRQSS for DECSCUSR with the user's shape (here a
+// blinking bar, 5), or says nothing of it: tm4, whose entry shows its own
+// cursor, gives back that shape at the end, else the terminal's default;
+// by Quit and by a signal alike.
+TEST(TerminalReach, Tm4GivesTheUsersCursorShapeBack) {
+  const struct {
+    const char* what;
+    std::string answer;  // to the shape request
+    const char* restore;
+  } terminals[] = {
+      {"a blinking bar", "\x1bP1$r5 q\x1b\\", "\x1b[5 q"},
+      {"no answer", "", "\x1b[0 q"},
+      {"a refusal", "\x1bP0$r\x1b\\", "\x1b[0 q"},
+  };
+  for (const auto& shape : terminals) {
+    for (const bool by_signal : {false, true}) {
+      SCOPED_TRACE(std::string(shape.what) + (by_signal ? ", ended by SIGTERM" : ", Quit"));
+      PtyTerminal terminal;
+      terminal.keep_output();
+      const std::string answer = shape.answer;
+      terminal.answer_queries_with([answer](std::string_view output) {
+        std::string reply;
+        if (output.find("\x1bP$q q\x1b\\") != std::string_view::npos) reply += answer;
+        if (output.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?62;22c";
+        return reply;
+      });
+      terminal.spawn(TM4_PATH);
+      ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
+      terminal.type(" ");
+      ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+      terminal.type("i");
+      ASSERT_TRUE(terminal.wait_for_text(23, 30, "New Digit:  "));
+      if (by_signal) {
+        terminal.settle();
+        ::kill(terminal.child_pid(), SIGTERM);
+        EXPECT_EQ(terminal.wait_exit(), 128 + SIGTERM);
+      } else {
+        terminal.type("8\r");
+        ASSERT_TRUE(terminal.wait_for_text(23, 30, " 8 "));
+        terminal.type("qy");
+        EXPECT_EQ(terminal.wait_exit(), 0);
+      }
+      terminal.pump(100ms);
+      const std::string& output = terminal.output();
+      const std::size_t last_shape = output.rfind(" q");
+      ASSERT_NE(last_shape, std::string::npos);
+      ASSERT_GE(last_shape, 3u);
+      EXPECT_EQ(output.substr(last_shape - 3, 5), shape.restore) << "the last shape sent";
+    }
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 # scrollback after the first paint and at the end. VTE moves the whole screen
 # into the scrollback on ED 2, so only the first paint may add to it.
 #   vte_scrollback.py TM4
-# Prints "scrollback after the first paint N, at the end M" and ends with 0
-# when the two are equal, 1 when the scrollback grew, 2 when the session
+# Prints "scrollback after the first paint N, at the end M, after a resize R"
+# and ends with 0 when it did not grow, 1 when it grew, 2 when the session
 # did not go as it should.
 import sys
 
@@ -38,7 +38,7 @@ steps = [
     ("q", "End Program"),
     ("n", None),
 ]
-result = {"first": None, "last": None, "failure": None, "status": None}
+result = {"first": None, "last": None, "after_resize": None, "failure": None, "status": None}
 
 
 def scrollback():
@@ -50,7 +50,7 @@ def shown():
     # Rows count from the top of the scrollback: the screen is below it.
     first = scrollback()
     text = terminal.get_text_range(first, 0, first + terminal.get_row_count() - 1,
-                                   terminal.get_column_count(), None)
+                                   terminal.get_column_count())
     return text[0] if isinstance(text, tuple) else text
 
 
@@ -73,11 +73,13 @@ def wait_for(text, then, limit_ms=10000):
 
 def run_step(index):
     if index == len(steps):
-        # A larger window, then the screen measured once more.
+        result["last"] = scrollback()
+        # A larger window: a full repaint, which must not add to it either
+        # (a larger window may take lines back out of the scrollback).
         terminal.set_size(100, 30)
 
         def after_resize():
-            result["last"] = scrollback()
+            result["after_resize"] = scrollback()
             terminal.feed_child(b"qy")
             return False
 
@@ -110,5 +112,6 @@ Gtk.main()
 if result["failure"] or result["first"] is None or result["last"] is None or result["status"] != 0:
     print("the session did not go through:", result)
     sys.exit(2)
-print("scrollback after the first paint %d, at the end %d" % (result["first"], result["last"]))
-sys.exit(0 if result["first"] == result["last"] else 1)
+print("scrollback after the first paint %d, at the end %d, after a resize %d"
+      % (result["first"], result["last"], result["after_resize"]))
+sys.exit(0 if result["first"] == result["last"] and result["after_resize"] <= result["first"] else 1)

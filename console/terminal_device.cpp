@@ -238,7 +238,7 @@ void TerminalDevice::handle_signal_events() {
   if (!terminal_signals::take_screen_change()) return;
   size_ = query_size();
   presenter_.invalidate();
-  ++screen_generation_;
+  ++terminal_revision_;
 }
 
 void TerminalDevice::present(const TextScreen& screen) {

@@ -96,7 +96,7 @@ class TerminalDevice : public ConsoleDevice {
   TerminalGeometry geometry() const;
   // Grows whenever what the terminal showed may be gone (a resize, a return
   // from suspension): a program drawing its own picture draws it again.
-  std::uint64_t screen_generation() const { return screen_generation_; }
+  std::uint64_t terminal_revision() const { return terminal_revision_; }
   // The terminal takes 24-bit colours (COLORTERM says so).
   bool true_colour() const { return colours_ == ColourDepth::true_colour; }
   // What the terminal's terminfo entry says it can do (TERM).
@@ -149,7 +149,7 @@ class TerminalDevice : public ConsoleDevice {
   // The input the last queries were answered on, whose DA1 answer may be due.
   TerminalInput* queried_ = nullptr;
   std::vector<char> read_buffer_ = std::vector<char>(64 * 1024);
-  std::uint64_t screen_generation_ = 0;
+  std::uint64_t terminal_revision_ = 0;
   // Standard error off the terminal while the screen is drawn there.
   std::optional<StandardErrorSilenced> quiet_standard_error_;
   Life life_ = Life::running;

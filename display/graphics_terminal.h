@@ -28,7 +28,7 @@ class GraphicsTerminal {
   virtual TerminalGeometry geometry() const = 0;
   // Grows whenever what the terminal showed may be gone (a resize, a return
   // from suspension): the picture is drawn again.
-  virtual std::uint64_t screen_generation() const = 0;
+  virtual std::uint64_t terminal_revision() const = 0;
   // The terminal takes 24-bit colours.
   virtual bool true_colour() const = 0;
   // Erases paint the erased cells in the current background (terminfo's
@@ -53,7 +53,7 @@ class DeviceGraphicsTerminal final : public GraphicsTerminal {
   void own_picture(std::string_view removal) override;
   void write(std::string_view bytes) override { device_.send_raw(bytes); }
   TerminalGeometry geometry() const override { return device_.geometry(); }
-  std::uint64_t screen_generation() const override { return device_.screen_generation(); }
+  std::uint64_t terminal_revision() const override { return device_.terminal_revision(); }
   bool true_colour() const override { return device_.true_colour(); }
   bool erases_in_background() const override { return device_.capabilities().background_colour_erase; }
   bool inside_multiplexer() const override;

@@ -93,7 +93,7 @@ void CanvasChange::changed_row(int y, std::uint8_t* colours) const {
   }
   const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(source_y) * graphics_width;
   const std::uint8_t* model = now_.data() + start;
-  const std::uint8_t* before = shown_.data() + start;
+  const std::uint8_t* before = on_terminal_.data() + start;
   for (int x = 0; x < area_.width; ++x) {
     const int source_x = scaler_.source_x(area_.x + x);
     colours[x] = source_x < 0 || model[source_x] == before[source_x] ? kept_unit : model[source_x];

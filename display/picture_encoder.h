@@ -78,8 +78,8 @@ inline constexpr std::uint8_t kept_unit = 0xFF;
 class CanvasChange {
  public:
   CanvasChange(const PictureScaler& scaler, const GraphicsScreen::Pixels& now,
-               const GraphicsScreen::Pixels& shown, PixelArea area)
-      : scaler_(scaler), now_(now), shown_(shown), area_(area) {}
+               const GraphicsScreen::Pixels& on_terminal, PixelArea area)
+      : scaler_(scaler), now_(now), on_terminal_(on_terminal), area_(area) {}
 
   const PixelArea& area() const { return area_; }
   // The model's row that canvas row y shows (-1: none): rows that show the
@@ -94,7 +94,7 @@ class CanvasChange {
  private:
   const PictureScaler& scaler_;
   const GraphicsScreen::Pixels& now_;
-  const GraphicsScreen::Pixels& shown_;
+  const GraphicsScreen::Pixels& on_terminal_;
   PixelArea area_;
 };
 

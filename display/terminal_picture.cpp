@@ -63,13 +63,13 @@ void TerminalGraphicsPresenter::erase(std::string& out) {
     }
   }
   encoder_->erased();
-  shown_.fill(black);
+  on_terminal_.fill(black);
 }
 
 void TerminalGraphicsPresenter::show(const GraphicsScreen& screen) {
   std::string out;
-  if (terminal_.screen_generation() != screen_generation_) {
-    screen_generation_ = terminal_.screen_generation();
+  if (terminal_.terminal_revision() != terminal_revision_drawn_) {
+    terminal_revision_drawn_ = terminal_.terminal_revision();
     picture_stale_ = true;
   }
   if (picture_stale_ || terminal_.geometry() != geometry_) {
@@ -86,7 +86,7 @@ void TerminalGraphicsPresenter::show(const GraphicsScreen& screen) {
   for (int y = 0; y < graphics_height; ++y) {
     const std::size_t start = static_cast<std::size_t>(y) * graphics_width;
     const std::uint8_t* now = pixels.data() + start;
-    const std::uint8_t* before = shown_.data() + start;
+    const std::uint8_t* before = on_terminal_.data() + start;
     if (std::memcmp(now, before, graphics_width) == 0) continue;
     if (first_row < 0) first_row = y;
     last_row = y;
@@ -100,8 +100,8 @@ void TerminalGraphicsPresenter::show(const GraphicsScreen& screen) {
   if (first_row >= 0) {
     const PixelArea changed = scaler_.canvas_area_of(
         {first_column, first_row, last_column - first_column + 1, last_row - first_row + 1});
-    encoder_->draw(CanvasChange(scaler_, pixels, shown_, changed), out);
-    shown_ = pixels;
+    encoder_->draw(CanvasChange(scaler_, pixels, on_terminal_, changed), out);
+    on_terminal_ = pixels;
   }
   if (!out.empty()) terminal_.write(out);
 }

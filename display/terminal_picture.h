@@ -43,8 +43,9 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   SweepPace pace_;  // at the usual 60 frames a second: a terminal tells no refresh rate
   TerminalGeometry geometry_;
   PictureScaler scaler_;
-  std::uint64_t screen_generation_ = 0;  // the terminal's, when the picture was drawn whole
-  GraphicsScreen::Pixels shown_{};       // the model as the terminal shows it
+  // The terminal's revision when the picture was last drawn whole.
+  std::uint64_t terminal_revision_drawn_ = 0;
+  GraphicsScreen::Pixels on_terminal_{};       // the model as the terminal shows it
   bool picture_stale_ = true;
   bool erased_once_ = false;
 };

@@ -29,15 +29,15 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
     writes.emplace_back(bytes);
   }
   TerminalGeometry geometry() const override { return geometry_; }
-  std::uint64_t screen_generation() const override { return generation_; }
+  std::uint64_t terminal_revision() const override { return revision_; }
   bool true_colour() const override { return colours_24_bit; }
   bool erases_in_background() const override { return background_colour_erase; }
   bool inside_multiplexer() const override { return multiplexer; }
 
-  // A resize, as the device reports it: the new size and a new generation.
+  // A resize, as the device reports it: the new size and a new revision.
   void resize(TerminalGeometry geometry) {
     geometry_ = geometry;
-    ++generation_;
+    ++revision_;
   }
 
   // What the test sets.
@@ -55,7 +55,7 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
 
  private:
   TerminalGeometry geometry_;
-  std::uint64_t generation_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace tally::e2e

@@ -128,20 +128,21 @@ std::vector<Step> record_session(bool with_frames) {
   return std::move(recorder.steps());
 }
 
-// ncurses on a file of its own, 80 x 25, colours as pairs of ANSI indexes.
+// ncurses on a file of its own, 80 x 25, colours as pairs of ANSI indexes,
+// for a terminal of the type named.
 class NcursesScreen {
  public:
-  NcursesScreen() {
+  explicit NcursesScreen(const char* type) {
     std::setlocale(LC_ALL, "C.UTF-8");
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", type, 1);
     ::setenv("LINES", "25", 1);
     ::setenv("COLUMNS", "80", 1);
     use_env(TRUE);
     output_ = std::tmpfile();
     input_ = std::fopen("/dev/null", "r");
-    screen_ = newterm("xterm-256color", output_, input_);
+    screen_ = newterm(type, output_, input_);
     if (screen_ == nullptr) {
-      std::fputs("ncurses: no xterm-256color terminal description\n", stderr);
+      std::fprintf(stderr, "ncurses: no %s terminal description\n", type);
       std::exit(2);
     }
     set_term(screen_);
@@ -238,9 +239,16 @@ struct Replay {
 
 // Each step through a fresh presenter and a fresh ncurses; prints a table
 // row per step when asked.
-Replay replay(const std::vector<Step>& steps, bool table, bool show_bytes) {
-  TerminalPresenter presenter;
-  NcursesScreen ncurses;
+// The terminal: xterm-256color, with bce; or screen-256color, without it, on
+// which both write blanks rather than erase them.
+enum class Terminal { xterm, screen };
+
+Replay replay(const std::vector<Step>& steps, bool table, bool show_bytes,
+              Terminal terminal = Terminal::xterm) {
+  const bool bce = terminal == Terminal::xterm;
+  TerminalPresenter presenter(ColourDepth::ansi_16,
+                              bce ? BlankCells::erased : BlankCells::written_as_spaces);
+  NcursesScreen ncurses(bce ? "xterm-256color" : "screen-256color");
   Replay totals;
   if (table) std::printf("| step | tm4 | ncurses | tm4 / ncurses |\n|---|---:|---:|---:|\n");
   for (const Step& step : steps) {
@@ -288,5 +296,9 @@ int main(int argc, char** argv) {
   std::printf("with every animation frame a step (%zu steps): tm4 %zu B, ncurses %zu B, "
               "%.2f; highest step ratio %.2f\n",
               animated.size(), frames.ours, frames.theirs, ratio_of(frames), frames.worst);
+  const Replay without_bce = replay(steps, false, false, Terminal::screen);
+  std::printf("on a terminal without bce (screen-256color), blanks written: tm4 %zu B, "
+              "ncurses %zu B, %.2f; highest step ratio %.2f\n",
+              without_bce.ours, without_bce.theirs, ratio_of(without_bce), without_bce.worst);
   return met ? 0 : 1;
 }

@@ -24,8 +24,11 @@
 #     --keep    where the screenshots and logs stay (default: a scratch
 #               directory, removed unless something failed)
 set -u
+caller=$PWD
 cd "$(dirname "$0")/.."
 root=$PWD
+# A path as given on the command line, from where the script was started.
+from_caller() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
 
 all_emulators="xterm-dark xterm-light kitty alacritty urxvt st mlterm konsole gnome-terminal
   xfce4-terminal terminology zutty qterminal screen tmux mosh"
@@ -77,6 +80,8 @@ run_one() {
   give_up() {
     note "$1"
     printf '%s|-|-|-|-|-|FAIL\n' "$emulator" >"$out/result"
+    for picture in "$out"/*.ppm; do [ -e "$picture" ] && convert "$picture" "${picture%.ppm}.png"; done
+    rm -f "$out"/*.xwd "$out"/*.ppm
     exit 1
   }
 
@@ -228,6 +233,7 @@ EOF
       previous=$current
     done
     convert "xwd:$out/$1.xwd" "$out/$1.ppm"
+    rm -f "$out/$1.xwd"
   }
   keep_png() { convert "$out/$1.ppm" "$out/$1.png"; }
   # tty in raw mode: the program has taken the terminal.
@@ -330,6 +336,7 @@ EOF
   for attempt in 1 2 3; do
     xwd -root -silent >"$out/raysweep.xwd" 2>/dev/null
     convert "xwd:$out/raysweep.xwd" "$out/raysweep.ppm"
+    rm -f "$out/raysweep.xwd"
     "$matrix" raysweep "$out/grid.ppm" "$out/palette.ppm" "$out/raysweep.ppm" "$rows" "$columns" \
       "$colourterm" >"$out/raysweep.check" 2>&1
     picture=$(sed -n 's/^picture //p' "$out/raysweep.check")
@@ -368,6 +375,10 @@ EOF
   printf '%s|%s|%s|%s|%s|%s|%s\n' "$emulator" "${cells%% *}" "${number:-?}" "$settings" "$title" \
     "${picture%% *}" "$verdict" >"$out/result"
   wait "$terminal_process" 2>/dev/null
+  # Only the pictures stay, as PNG (a few kilobytes each, not megabytes).
+  keep_png grid
+  keep_png palette
+  rm -f "$out"/*.xwd "$out"/*.ppm
   return 0
 }
 
@@ -384,8 +395,8 @@ keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) emulators=$quick_emulators ;;
-    --build) build=$2; shift ;;
-    --keep) keep=$2; shift ;;
+    --build) build=$(from_caller "$2"); shift ;;
+    --keep) keep=$(from_caller "$2"); shift ;;
     -h | --help) sed -n '2,/^set -u/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "terminals: unknown option $1" >&2; exit 2 ;;
     *) needs "$1" >/dev/null || { echo "terminals: no emulator '$1' ($all_emulators)" >&2; exit 2; }

@@ -518,5 +518,33 @@ TEST(TerminalReach, Tm4GivesTheUsersCursorShapeBack) {
   }
 }
 
+// raysweep's picture in cells inside GNU screen: the picture and the black
+// around it in their colours, none in the terminal's own background.
+TEST(TerminalReach, RaysweepInsideGnuScreenShowsNoDefaultBackground) {
+  const std::string screen_program = path_of("screen");
+  ASSERT_NE(screen_program, "") << "GNU screen is not installed (scripts/setup.sh installs it)";
+  InsideScreen screen(RAYSWEEP_PATH, {"--terminal"});
+  PtyTerminal terminal;
+  terminal.spawn(screen_program, screen.options);
+  // Some of the picture drawn: a cell of the first sweep's colour.
+  ASSERT_TRUE(terminal.wait_until(
+      [&] {
+        for (int row = 1; row <= 25; ++row)
+          for (int column = 1; column <= 80; ++column)
+            if (terminal.cell(row, column).background > 0) return true;
+        return false;
+      },
+      10000ms));
+  // Early in the first sweep, and a second later.
+  for (int look = 0; look < 2; ++look) {
+    for (const auto until = std::chrono::steady_clock::now() + (look == 0 ? 300ms : 1000ms);
+         std::chrono::steady_clock::now() < until;)
+      terminal.pump(20ms);
+    EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "look " << look + 1;
+  }
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(10000ms), 0);
+}
+
 }  // namespace
 }  // namespace tally::e2e

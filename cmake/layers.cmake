@@ -1,5 +1,5 @@
-# The layers, for every build of ours: the native one (the root
-# CMakeLists.txt) and the WebAssembly ones (web/ and the digits probe,
+# The layers and the warnings, for every build of ours: the native one (the
+# root CMakeLists.txt) and the WebAssembly ones (web/ and the digits probe,
 # configured with emcmake). One static library per folder, tm<folder>, of
 # every source in it but the programs' mains (main*.cpp). A layer links and
 # includes only the layers after its DEPENDS and theirs, bottom first. These
@@ -13,9 +13,22 @@
 #   browser_*.cpp        sources of the browser's build alone (its devices);
 #   BROWSER_ONLY         a layer of the web page alone, whose programs
 #                        web/CMakeLists.txt defines on it.
-# The including build defines tm_warnings(target), the warnings every target
-# of its own compiles with.
 get_filename_component(TM_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+# Every target of ours compiles with the same warnings, as errors unless the
+# build says TM_WERROR=OFF (the WebAssembly builds have no such option).
+set(TM_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+# GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string code
+# (a known false positive of its -Wrestrict), which would fail a Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TM_WARNINGS -Wno-restrict)
+endif()
+if(TM_WERROR OR NOT DEFINED TM_WERROR)
+  list(APPEND TM_WARNINGS -Werror)
+endif()
+function(tm_warnings target)
+  target_compile_options(${target} PRIVATE ${TM_WARNINGS})
+endfunction()
 
 function(tm_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 layer "BROWSER_ONLY" "" "DEPENDS;NATIVE_ONLY")

@@ -190,7 +190,8 @@ Measured measure(Way way, int rows, int columns, double seconds, bool huge = fal
     terminal.answer_queries_with([way, huge](std::string_view output) {
       const bool asked = output.find("\x1b[c") != std::string_view::npos;
       return std::string(huge && asked ? "\x1b[?2;0;65535;65535S" : "") +
-             tally::e2e::answer_queries_as(way == Way::kitty, output);
+             tally::e2e::answer_queries_as(
+                 way == Way::kitty ? tally::e2e::GraphicsProtocol::kitty : tally::e2e::GraphicsProtocol::sixel, output);
     });
   terminal.keep_output();
   tally::e2e::SpawnOptions options;

@@ -195,21 +195,22 @@ TEST(RaysweepInATerminal, CellsShowTheScaledModelSweepAfterSweep) {
 TEST(RaysweepInATerminal, SixelAndKittyImagesShowTheScaledModel) {
   constexpr int rows = 25, columns = 80, cell_width = 8, cell_height = 16;
   const struct {
-    bool kitty;
+    GraphicsProtocol protocol;
     bool pixels_reported;  // in TIOCGWINSZ; else only in answer to XTWINOPS 14
-  } cases[] = {{true, true}, {false, true}, {true, false}};
+  } cases[] = {{GraphicsProtocol::kitty, true}, {GraphicsProtocol::sixel, true}, {GraphicsProtocol::kitty, false}};
   for (const auto& c : cases) {
-    const bool kitty = c.kitty;
+    const GraphicsProtocol protocol = c.protocol;
+    const bool kitty = protocol == GraphicsProtocol::kitty;
     const std::string name = std::string(kitty ? "kitty" : "sixel") +
                              (c.pixels_reported ? "" : ", pixel size in an answer");
     PtyTerminal terminal(rows, columns, c.pixels_reported ? columns * cell_width : 0,
                          c.pixels_reported ? rows * cell_height : 0);
-    terminal.answer_queries_with([kitty](std::string_view output) {
+    terminal.answer_queries_with([protocol](std::string_view output) {
       // XTWINOPS 14 answered as CSI 4 ; height ; width t, before DA1.
       std::string reply;
       if (output.find("\x1b[14t") != std::string_view::npos)
         reply = "\x1b[4;" + std::to_string(rows * cell_height) + ";" + std::to_string(columns * cell_width) + "t";
-      return reply + answer_queries_as(kitty, output);
+      return reply + answer_queries_as(protocol, output);
     });
     terminal.keep_output();
     const termios before = terminal.settings();
@@ -252,7 +253,7 @@ TEST(RaysweepInATerminal, ASignalLeavesTheTerminalBlankAndAsBefore) {
       const std::string name = std::string(kitty ? "kitty" : "cells") + ", signal " + std::to_string(signal_number);
       PtyTerminal terminal(rows, columns, columns * 8, rows * 16);
       if (kitty)
-        terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(true, output); });
+        terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(GraphicsProtocol::kitty, output); });
       terminal.keep_output();
       const termios before = terminal.settings();
       terminal.spawn(RAYSWEEP_PATH);
@@ -279,7 +280,7 @@ TEST(RaysweepInATerminal, ASignalLeavesTheTerminalBlankAndAsBefore) {
 // asked what it can do, and given back as it was.
 TEST(RaysweepInATerminal, WithKeysFromAPipeTheTerminalIsStillAsked) {
   PtyTerminal terminal(25, 80, 640, 400);
-  terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(false, output); });
+  terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(GraphicsProtocol::sixel, output); });
   terminal.keep_output();
   const termios before = terminal.settings();
   SpawnOptions options;
@@ -366,7 +367,7 @@ TEST(RaysweepInATerminal, OverASlowLinkTheSweepsKeepTheirPace) {
         seen += output;
         if (seen.find("\x1b[c") == std::string::npos) return std::string();
         answered = true;
-        return answer_queries_as(way == Way::kitty, seen);
+        return answer_queries_as(way == Way::kitty ? GraphicsProtocol::kitty : GraphicsProtocol::sixel, seen);
       });
     terminal.keep_output();
     terminal.limit_reading(32 * 1024);
@@ -411,21 +412,22 @@ long peak_resident_kilobytes(int pid) {
 TEST(RaysweepInATerminal, AHugePixelSizeKeepsMemoryBounded) {
   const struct {
     const char* name;
-    bool kitty;
+    GraphicsProtocol protocol;
     int pixel_width, pixel_height;  // in TIOCGWINSZ
     std::string extra_answer;
   } cases[] = {
-      {"kitty, TIOCGWINSZ", true, 65535, 65535, ""},
-      {"kitty, XTWINOPS", true, 0, 0, "\x1b[4;100000;100000t"},
-      {"sixel, TIOCGWINSZ and XTSMGRAPHICS", false, 65535, 65535, "\x1b[?2;0;65535;65535S"},
+      {"kitty, TIOCGWINSZ", GraphicsProtocol::kitty, 65535, 65535, ""},
+      {"kitty, XTWINOPS", GraphicsProtocol::kitty, 0, 0, "\x1b[4;100000;100000t"},
+      {"sixel, TIOCGWINSZ and XTSMGRAPHICS", GraphicsProtocol::sixel, 65535, 65535, "\x1b[?2;0;65535;65535S"},
   };
   for (const auto& c : cases) {
     PtyTerminal terminal(25, 80, c.pixel_width, c.pixel_height);
-    const bool kitty = c.kitty;
+    const GraphicsProtocol protocol = c.protocol;
+    const bool kitty = protocol == GraphicsProtocol::kitty;
     const std::string extra = c.extra_answer;
-    terminal.answer_queries_with([kitty, extra](std::string_view output) {
+    terminal.answer_queries_with([protocol, extra](std::string_view output) {
       std::string reply = output.find("\x1b[c") != std::string_view::npos ? extra : "";
-      return reply + answer_queries_as(kitty, output);
+      return reply + answer_queries_as(protocol, output);
     });
     terminal.keep_output();
     SpawnOptions options;

@@ -12,14 +12,15 @@ failed=0
 passed=0
 
 # A graph of the test's own: one call over two lines, a comment naming a
-# layer that is none, a keyword of the call after the layers, and a chain of
-# three, so that "top" reaches "low" through "mid" alone.
+# layer that is none, a keyword of the call after the layers, a source of
+# the native build alone named after the layers (no layer itself), and a
+# chain of three, so that "top" reaches "low" through "mid" alone.
 own_graph='tm_layer(low)
 tm_layer(mid
-         DEPENDS low)
+         DEPENDS low NATIVE_ONLY port)
 tm_layer(top DEPENDS mid ELSEWHERE)   # DEPENDS nothing else'
 
-# tree: "repository" (its CMakeLists.txt) or "own" (the graph above).
+# tree: "repository" (its cmake/layers.cmake) or "own" (the graph above).
 # Each case: tree, source file, the include line, pass or fail.
 cases='repository|tool/a.cpp|#include "base/text.h"|pass
 repository|tool/a.cpp|#include "numeric/arithmetic.h"|pass
@@ -37,21 +38,40 @@ repository|web/a.cpp|#include "tool/tool.h"|pass
 repository|web/a.cpp|#include "display/wipe_loop.h"|pass
 repository|tool/a.cpp|#include "web/page_program.h"|fail
 repository|console/a.cpp|#include "web/page_program.h"|fail
+repository|console/a.cpp|#include "console/terminal_device.h"|fail
+repository|console/a.h|#include "console/browser_device.h"|fail
+repository|display/a.cpp|#include "display/window_presenter.h"|fail
+repository|tool/a.cpp|#include "console/tone.h"|fail
+repository|console/tone.cpp|#include "console/terminal_device.h"|pass
+repository|console/tone.cpp|#include "console/browser_device.h"|fail
+repository|tool/main.cpp|#include "console/terminal_device.h"|pass
+repository|display/main.cpp|#include "display/window_presenter.h"|pass
+repository|tool/main.cpp|#include "console/browser_device.h"|fail
+repository|console/browser_a.cpp|#include "console/browser_device.h"|pass
+repository|console/browser_a.cpp|#include "console/terminal_device.h"|fail
+repository|web/a.cpp|#include "console/browser_device.h"|pass
+repository|web/a.cpp|#include "console/terminal_device.h"|fail
+repository|web/a.cpp|#include "display/terminal_picture.h"|fail
 own|top/a.cpp|#include "low/a.h"|pass
 own|mid/a.cpp|#include "low/a.h"|pass
 own|mid/a.cpp|#include "top/a.h"|fail
 own|low/a.h|#include "mid/a.h"|fail
-own|low/a.h|#include "nothing/a.h"|fail'
+own|low/a.h|#include "nothing/a.h"|fail
+own|mid/port.cpp|#include "low/a.h"|pass
+own|mid/port.cpp|#include "mid/a.h"|pass
+own|mid/a.cpp|#include "mid/port.h"|fail
+own|top/a.cpp|#include "mid/port.h"|fail
+own|mid/a.cpp|#include "port/a.h"|fail'
 
 case_number=0
 while IFS='|' read -r tree file include expected; do
   case_number=$((case_number + 1))
   dir=$work/case$case_number
-  mkdir -p "$dir/$(dirname "$file")"
+  mkdir -p "$dir/$(dirname "$file")" "$dir/cmake"
   if [ "$tree" = repository ]; then
-    cp "$source_dir/CMakeLists.txt" "$dir/"
+    cp "$source_dir/cmake/layers.cmake" "$dir/cmake/"
   else
-    printf '%s\n' "$own_graph" >"$dir/CMakeLists.txt"
+    printf '%s\n' "$own_graph" >"$dir/cmake/layers.cmake"
   fi
   # The include on the second line, so the report must name line 2.
   printf '// A source of the case.\n%s\n' "$include" >"$dir/$file"
@@ -74,8 +94,8 @@ CASES
 
 # A graph whose layer depends on one that is not defined before it is
 # itself wrong, whatever the includes.
-mkdir -p "$work/broken/top"
-printf 'tm_layer(top DEPENDS low)\ntm_layer(low)\n' >"$work/broken/CMakeLists.txt"
+mkdir -p "$work/broken/top" "$work/broken/cmake"
+printf 'tm_layer(top DEPENDS low)\ntm_layer(low)\n' >"$work/broken/cmake/layers.cmake"
 if sh "$check" "$work/broken" >"$work/broken.out" 2>&1; then
   echo "FAIL a layer depending on one defined after it: the check passed" >&2
   failed=$((failed + 1))

@@ -97,7 +97,8 @@ std::size_t PictureTerminal::kitty_layers() const {
   return layers.size();
 }
 
-std::string answer_queries_as(bool kitty, std::string_view output) {
+std::string answer_queries_as(GraphicsProtocol protocol, std::string_view output) {
+  const bool kitty = protocol == GraphicsProtocol::kitty;
   std::string reply;
   // kitty answers its graphics query; both answer DA1, a sixel terminal with a 4.
   if (kitty && output.find("a=q") != std::string_view::npos) reply += "\x1b_Gi=31;OK\x1b\\";

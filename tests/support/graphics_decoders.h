@@ -18,9 +18,12 @@ namespace tally::e2e {
 // Erased or never drawn: a colour no palette has.
 inline constexpr Pixel unpainted{-1, -1, -1};
 
-// What a terminal that speaks kitty's graphics protocol (kitty true) or
-// sixel answers to the queries in a piece of a program's output.
-std::string answer_queries_as(bool kitty, std::string_view output);
+// The picture protocol a graphics terminal speaks.
+enum class GraphicsProtocol { kitty, sixel };
+
+// What a terminal that speaks PROTOCOL answers to the queries in a piece of
+// a program's output.
+std::string answer_queries_as(GraphicsProtocol protocol, std::string_view output);
 
 // The picture a screen of coloured cells shows, two pixels a cell (the
 // upper half block's foreground over the background; any other cell its

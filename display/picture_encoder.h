@@ -82,6 +82,8 @@ class CanvasChange {
       : scaler_(scaler), now_(now), on_terminal_(on_terminal), area_(area) {}
 
   const PixelArea& area() const { return area_; }
+  // The same frames over another area of the canvas (inside it).
+  CanvasChange over(PixelArea area) const { return {scaler_, now_, on_terminal_, area}; }
   // The model's row that canvas row y shows (-1: none): rows that show the
   // same one are the same.
   int source_row(int y) const { return scaler_.source_y(y); }

@@ -209,15 +209,31 @@ CanvasLayout SixelEncoder::lay_out(const TerminalGeometry& geometry) {
 void SixelEncoder::draw(const CanvasChange& change, std::string& out) {
   const PixelArea& area = change.area();
   if (area.empty()) return;
-  // An image starts at a cell's top-left corner: the pixels between it and
-  // the change are left as they are.
-  const int x = canvas_.x + area.x;
-  const int y = canvas_.y + area.y;
-  const int left = x % canvas_.cell.width;
-  const int top = y % canvas_.cell.height;
-  esc::CUP(out, y / canvas_.cell.height + 1, x / canvas_.cell.width + 1);
-  append_image(out, left, top, area.width, area.height, Ground::over_picture,
-               [&](int y_in_area, std::uint8_t* row) { change.changed_row(area.y + y_in_area, row); });
+  // Each image covers whole cells and sets every pixel of them: some
+  // terminals (mlterm) keep one image per cell, so that a later image in
+  // the cell takes the earlier one's place whole, its unset pixels showing
+  // the cell's background rather than the picture beneath.
+  const CellPixels cell = canvas_.cell;
+  const int first_column = (canvas_.x + area.x) / cell.width;
+  const int first_row = (canvas_.y + area.y) / cell.height;
+  const int end_column = (canvas_.x + area.x + area.width + cell.width - 1) / cell.width;
+  const int end_row = (canvas_.y + area.y + area.height + cell.height - 1) / cell.height;
+  const int image_x = first_column * cell.width;
+  const int image_y = first_row * cell.height;
+  const int width = (end_column - first_column) * cell.width;
+  const int height = (end_row - first_row) * cell.height;
+  // The image's columns that lie on the canvas; the rest is the black
+  // around the picture.
+  const int canvas_left = std::max(image_x - canvas_.x, 0);
+  const int canvas_right = std::min(image_x + width - canvas_.x, canvas_.width);
+  const int inset = canvas_.x + canvas_left - image_x;
+  const CanvasChange cells = change.over({canvas_left, 0, canvas_right - canvas_left, canvas_.height});
+  esc::CUP(out, first_row + 1, first_column + 1);
+  append_image(out, 0, 0, width, height, Ground::over_picture, [&](int y_in_image, std::uint8_t* row) {
+    std::fill_n(row, width, std::uint8_t{black});
+    const int canvas_y = image_y + y_in_image - canvas_.y;
+    if (canvas_y >= 0 && canvas_y < canvas_.height) cells.row(canvas_y, row + inset);
+  });
 }
 
 }  // namespace tally

@@ -1,7 +1,7 @@
 // The picture as sixel images (xterm -ti vt340, foot, mlterm, WezTerm, VTE):
 // DCS P1 ; P2 ; P3 q, six-pixel bands of colour registers, ST. Each frame
-// paints only the changed pixels, in their colours, over the picture the
-// terminal already shows (P2 = 1: pixels no colour sets stay as they were).
+// paints the cells its changed pixels lie in, every pixel of them, over the
+// picture the terminal already shows.
 #pragma once
 
 #include <cstdint>

@@ -74,7 +74,9 @@ TEST(SixelImage, ColumnsOfOneColourEachCarryOnAlongTheRow) {
   EXPECT_LT(image.size(), 8u * 30u + 80u);
 }
 
-TEST(SixelEncoder, PaintsOnlyTheChangedPixelsAtTheirPlace) {
+// A terminal that keeps one image per cell (mlterm) shows a later image's
+// unset pixels as the cell's background: every cell drawn in is drawn whole.
+TEST(SixelEncoder, PaintsTheWholeCellsOfTheChangedPixels) {
   constexpr int rows = 10, columns = 20, cell_width = 8, cell_height = 16;
   TerminalAnswers answers;
   SixelEncoder encoder(answers);
@@ -101,13 +103,21 @@ TEST(SixelEncoder, PaintsOnlyTheChangedPixelsAtTheirPlace) {
   for (int y = 0; y < terminal.height(); ++y)
     for (int x = 0; x < terminal.width(); ++x) {
       const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+      const bool in_its_cells = x >= area.x / cell_width * cell_width &&
+                                x < (area.x + area.width + cell_width - 1) / cell_width * cell_width &&
+                                y >= area.y / cell_height * cell_height &&
+                                y < (area.y + area.height + cell_height - 1) / cell_height * cell_height;
       const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
-      if (inside ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red : pixel != e2e::unpainted) ++wrong;
+      if (inside ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red
+          : in_its_cells ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != black
+                         : pixel != e2e::unpainted)
+        ++wrong;
     }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(terminal.unknown_strings(), 0);
-  // One colour register for the one colour drawn.
-  EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 2) << "defined once and selected once";
+  // The change's colour and the picture's black, each register defined once.
+  EXPECT_EQ(out.find("#12;2;"), out.rfind("#12;2;"));
+  EXPECT_EQ(out.find("#0;2;"), out.rfind("#0;2;"));
 }
 
 TEST(SixelEncoder, KeepsToTheTerminalsStatedLimit) {

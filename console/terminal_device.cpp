@@ -111,6 +111,12 @@ TerminalDevice::TerminalDevice(TerminalStart start)
 
   if (screen_fd_ >= 0 && ::isatty(STDERR_FILENO) == 1) quiet_standard_error_.emplace();
 
+  // Until the terminal says what the user's shape is, it is taken to be the
+  // terminal's own default.
+  const char* terminal_type = std::getenv("TERM");
+  presenter_.set_cursor_shape_at_start(cursor_shape_default(
+      terminal_type != nullptr ? terminal_type : "", capabilities_.cursor_style_reset));
+
   size_ = query_size();
   presenter_.invalidate();
   tone_ = std::make_unique<TonePlayer>([this] { bell(); });

@@ -15,6 +15,17 @@
 #                        web/CMakeLists.txt defines on it.
 get_filename_component(TM_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
+# Every build's language: C++20 without the compiler's extensions. The
+# programs' stops are C++ exceptions, which WebAssembly leaves off unless
+# asked, in the compile and the link alike.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(EMSCRIPTEN)
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
+
 # Every target of ours compiles with the same warnings, as errors unless the
 # build says TM_WERROR=OFF (the WebAssembly builds have no such option).
 set(TM_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)

@@ -57,9 +57,10 @@ std::size_t InputParser::longest_sequence() const {
 // A byte that cannot stand in a sequence breaks it off: what came before is
 // dropped and that byte is a token of its own.
 InputParser::Step InputParser::scan_sequence(std::string_view in, std::size_t start,
-                                             std::size_t from, bool rxvt_dollar,
                                              InputToken& token) {
-  std::size_t at = from;
+  // Only CSI carries rxvt's "$" forms.
+  const bool rxvt_dollar = token.kind == TokenKind::csi;
+  std::size_t at = start + 2;
   if (at < in.size() && is_marker_byte(static_cast<unsigned char>(in[at]))) token.marker = in[at++];
   const std::size_t parameters_start = at;
   std::size_t parameters_end = std::string_view::npos;
@@ -99,6 +100,16 @@ InputParser::Step InputParser::scan_sequence(std::string_view in, std::size_t st
   return {0, true};
 }
 
+// A whole sequence is one token; a broken-off or overlong one is none.
+InputParser::Step InputParser::parse_sequence(std::string_view in, std::size_t start,
+                                              TokenKind kind, const TokenHandler& on_token) {
+  InputToken token;
+  token.kind = kind;
+  const Step step = scan_sequence(in, start, token);
+  if (!step.incomplete && state_ == State::ground && token.code != 0) on_token(token);
+  return step;
+}
+
 InputParser::Step InputParser::parse_csi(std::string_view in, std::size_t start,
                                          const TokenHandler& on_token) {
   const std::size_t body = start + 2;
@@ -122,11 +133,7 @@ InputParser::Step InputParser::parse_csi(std::string_view in, std::size_t start,
     on_token(token_of(TokenKind::linux_function, letter));
     return {4};
   }
-  InputToken token;
-  token.kind = TokenKind::csi;
-  const Step step = scan_sequence(in, start, body, true, token);
-  if (!step.incomplete && state_ == State::ground && token.code != 0) on_token(token);
-  return step;
+  return parse_sequence(in, start, TokenKind::csi, on_token);
 }
 
 InputParser::Step InputParser::parse_ss3(std::string_view in, std::size_t start,
@@ -139,11 +146,7 @@ InputParser::Step InputParser::parse_ss3(std::string_view in, std::size_t start,
     on_token(token_of(TokenKind::escape_and_byte, 'O'));
     return {2};
   }
-  InputToken token;
-  token.kind = TokenKind::ss3;
-  const Step step = scan_sequence(in, start, body, false, token);
-  if (!step.incomplete && state_ == State::ground && token.code != 0) on_token(token);
-  return step;
+  return parse_sequence(in, start, TokenKind::ss3, on_token);
 }
 
 InputParser::Step InputParser::parse_escape(std::string_view in, std::size_t start,
@@ -225,6 +228,17 @@ void InputParser::end_string_cut_off(const TokenHandler& on_token) {
   string_payload_.clear();
 }
 
+void InputParser::end_string_whole(const TokenHandler& on_token) {
+  // A skipped string, too long to keep, ends without a token.
+  if (state_ == State::in_string) {
+    InputToken token = token_of(TokenKind::string, static_cast<unsigned char>(string_start_));
+    token.payload = std::move(string_payload_);
+    on_token(token);
+  }
+  state_ = State::ground;
+  string_payload_.clear();
+}
+
 InputParser::Step InputParser::continue_string(std::string_view in, std::size_t at,
                                                const TokenHandler& on_token) {
   const std::size_t from = at;
@@ -255,25 +269,13 @@ InputParser::Step InputParser::continue_string(std::string_view in, std::size_t 
     at += run;
     if (at >= in.size()) break;
     if (in[at] == bell) {
-      if (state_ == State::in_string) {
-        InputToken token = token_of(TokenKind::string, static_cast<unsigned char>(string_start_));
-        token.payload = std::move(string_payload_);
-        on_token(token);
-      }
-      state_ = State::ground;
-      string_payload_.clear();
+      end_string_whole(on_token);
       return {at + 1 - from};
     }
     // ESC: the string terminator, or a cut-off string and a new start.
     if (at + 1 >= in.size()) return {at - from, true};
     if (in[at + 1] == '\\') {
-      if (state_ == State::in_string) {
-        InputToken token = token_of(TokenKind::string, static_cast<unsigned char>(string_start_));
-        token.payload = std::move(string_payload_);
-        on_token(token);
-      }
-      state_ = State::ground;
-      string_payload_.clear();
+      end_string_whole(on_token);
       return {at + 2 - from};
     }
     end_string_cut_off(on_token);

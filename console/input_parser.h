@@ -94,11 +94,14 @@ class InputParser {
   Step parse_escape(std::string_view in, std::size_t start, const TokenHandler& on_token);
   Step parse_csi(std::string_view in, std::size_t start, const TokenHandler& on_token);
   Step parse_ss3(std::string_view in, std::size_t start, const TokenHandler& on_token);
-  Step scan_sequence(std::string_view in, std::size_t start, std::size_t from, bool rxvt_dollar,
-                     InputToken& token);
+  Step parse_sequence(std::string_view in, std::size_t start, TokenKind kind,
+                      const TokenHandler& on_token);
+  // The sequence's bytes after ESC [ or ESC O, into a token of the kind set.
+  Step scan_sequence(std::string_view in, std::size_t start, InputToken& token);
   // Bytes taken in a string (or a skip) from `at`; the step counts from there.
   Step continue_string(std::string_view in, std::size_t at, const TokenHandler& on_token);
   std::size_t continue_skipped_sequence(std::string_view in, std::size_t at);
+  void end_string_whole(const TokenHandler& on_token);
   void end_string_cut_off(const TokenHandler& on_token);
   std::size_t longest_sequence() const;
 

@@ -61,18 +61,23 @@ bool take_answer(const InputToken& token, TerminalAnswers& answers) {
   return true;
 }
 
-void read_answers(int fd, int timeout_ms, TerminalInput& input, std::deque<Text>* keys_typed) {
+bool readable_before(int fd, std::chrono::steady_clock::time_point deadline) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  std::deque<Text> keys;
-  while (input.answers_expected()) {
+  for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
+    if (left <= 0) return false;
     pollfd watched{fd, POLLIN, 0};
     const int ready = ::poll(&watched, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    return ready > 0;
+  }
+}
+
+void read_answers(int fd, int timeout_ms, TerminalInput& input, std::deque<Text>* keys_typed) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::deque<Text> keys;
+  while (input.answers_expected() && readable_before(fd, deadline)) {
     char buffer[4096];
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count <= 0) break;

@@ -5,6 +5,7 @@
 // belongs to whoever asked; a few are read out by name.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ bool take_answer(const InputToken& token, TerminalAnswers& answers);
 
 // The DA1 answer, CSI ? attributes c, which closes every batch.
 bool is_device_attributes_answer(const InputToken& token);
+
+// Waits until fd has bytes to read or the deadline has passed: false once
+// it has passed or the wait fails. A signal's interruption is waited past.
+bool readable_before(int fd, std::chrono::steady_clock::time_point deadline);
 
 // The query exchange's second half, after the requests went out: reads fd
 // for the answers until the DA1 answer (which the requests end with) has

@@ -58,6 +58,7 @@ TerminalCapabilities read_terminal_capabilities(const char* terminal_type) {
   capabilities.cursor_addressing = !dumb && !string_capability("cup").empty();
   capabilities.keypad_transmit_on = string_capability("smkx");
   capabilities.keypad_transmit_off = string_capability("rmkx");
+  capabilities.cursor_style_reset = string_capability("Se");
   TERMINAL* read = set_curterm(before);
   ::del_curterm(read);
   return capabilities;

@@ -1,7 +1,7 @@
 // What the terminal can do, as its terminfo entry says (read with libtinfo,
 // as curses programs do): whether erases paint in the current background,
-// the keypad-transmit mode's switches, and whether the cursor can be placed
-// at all.
+// the keypad-transmit mode's switches, the cursor's default shape, and
+// whether the cursor can be placed at all.
 #pragma once
 
 #include <string>
@@ -22,6 +22,9 @@ struct TerminalCapabilities {
   // none. While it is on, the editing keys send the forms the entry lists.
   std::string keypad_transmit_on;
   std::string keypad_transmit_off;
+  // Se: the sequence that gives the cursor the terminal's own default shape
+  // (xterm and st: a steady block, "\x1b[2 q"); empty where the entry has none.
+  std::string cursor_style_reset;
 };
 
 // The capabilities of the terminal type named (the value of TERM). With no

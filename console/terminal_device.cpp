@@ -111,6 +111,12 @@ TerminalDevice::TerminalDevice(TerminalStart start)
 
   if (screen_fd_ >= 0 && ::isatty(STDERR_FILENO) == 1) quiet_standard_error_.emplace();
 
+  // Until the terminal says what the user's shape is, it is taken to be the
+  // terminal's own default.
+  const char* terminal_type = std::getenv("TERM");
+  presenter_.set_cursor_shape_at_start(cursor_shape_default(
+      terminal_type != nullptr ? terminal_type : "", capabilities_.cursor_style_reset));
+
   size_ = query_size();
   presenter_.invalidate();
   tone_ = std::make_unique<TonePlayer>([this] { bell(); });
@@ -202,17 +208,9 @@ void TerminalDevice::drop_answers_still_due() {
   const int fd = answer_terminal_fd_ >= 0 ? answer_terminal_fd_ : STDIN_FILENO;
   if (answer_terminal_fd_ >= 0) terminal_settings::set_lent(terminal_settings::LentSettings::raw);
   input.expect_answers();
-  using Clock = std::chrono::steady_clock;
-  const auto give_up = Clock::now() + longest_wait_at_end;
+  const auto give_up = std::chrono::steady_clock::now() + longest_wait_at_end;
   std::deque<Text> dropped;
-  while (input.answers_expected()) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+  while (input.answers_expected() && readable_before(fd, give_up)) {
     // A byte at a time: what follows the last answer is the user's, and
     // stays in the terminal for the shell.
     char byte = 0;

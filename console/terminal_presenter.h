@@ -97,8 +97,8 @@ class TerminalPresenter {
   bool notice_shown() const { return notice_shown_; }
 
   // The cursor's shape as the user had it, as the DECSCUSR that sets it
-  // (from the terminal's answer at start); empty when the terminal did not
-  // say.
+  // (from the terminal's answer at start, or the terminal's own default until
+  // it answers); empty when nothing is known.
   void set_cursor_shape_at_start(std::string decscusr) {
     cursor_shape_at_start_ = std::move(decscusr);
   }

@@ -151,30 +151,22 @@ Wide exp_series(Wide r) {
   return sum;
 }
 
-// sin r and cos r for |r| up to about pi/4.
-Wide sine_series(Wide r) {
+// sum of (-1)^n first r^(2n) / (2n + k)!, the series of sin r (first r,
+// k 1) and of cos r (first 1, k 0), for |r| up to about pi/4.
+Wide alternating_factorial_series(Wide first, Wide r, int k) {
   const Wide square = r * r;
-  Wide sum = r, power = r;
-  for (int n = 1; 2 * n + 1 < table_size; ++n) {
+  Wide sum = first, power = first;
+  for (int n = 1; 2 * n + k < table_size; ++n) {
     power = power * square;
-    const Wide term = power * inverse_factorials[2 * n + 1];
+    const Wide term = power * inverse_factorials[2 * n + k];
     if (negligible_beside(term, sum)) break;
     sum = n % 2 != 0 ? sum - term : sum + term;
   }
   return sum;
 }
 
-Wide cosine_series(Wide r) {
-  const Wide square = r * r;
-  Wide sum = one, power = one;
-  for (int n = 1; 2 * n < table_size; ++n) {
-    power = power * square;
-    const Wide term = power * inverse_factorials[2 * n];
-    if (negligible_beside(term, sum)) break;
-    sum = n % 2 != 0 ? sum - term : sum + term;
-  }
-  return sum;
-}
+Wide sine_series(Wide r) { return alternating_factorial_series(r, r, 1); }
+Wide cosine_series(Wide r) { return alternating_factorial_series(one, r, 0); }
 
 // sum of s^(2n+1)/(2n+1), alternating in sign for atan, all added for atanh.
 Wide odd_power_series(Wide s, bool alternating) {

@@ -33,6 +33,7 @@
 #include "numeric/number_format.h"
 #include "numeric/number_parse.h"
 #include "tool/tool.h"
+#include "tests/support/x87_fields.h"
 
 namespace tally {
 namespace {
@@ -117,18 +118,13 @@ std::string hex(std::uint64_t v) {
 }
 
 // The evaluation format's bits, sign and exponent then significand.
+std::string bits_of(const X87Fields& fields) {
+  return hex((std::uint64_t{fields.negative} << 15) | fields.biased_exponent) + ":" + hex(fields.significand);
+}
 [[maybe_unused]] std::string bits_of(Extended v) {
-  return hex((std::uint64_t{v.negative()} << 15) | v.biased_exponent()) + ":" + hex(v.significand());
+  return bits_of(X87Fields{v.negative(), v.biased_exponent(), v.significand()});
 }
-[[maybe_unused]] std::string bits_of(long double v) {
-  unsigned char bytes[sizeof v] = {};
-  std::memcpy(bytes, &v, 10);
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&top, bytes + 8, 2);
-  return hex(top) + ":" + hex(significand);
-}
+[[maybe_unused]] std::string bits_of(long double v) { return bits_of(x87_fields_of(v)); }
 
 std::string stop_text(const ProgramStop& stop) {
   return "stop " + std::to_string(stop.error_number) + " " + stop.address;

@@ -92,10 +92,7 @@ TEST(HostileInput, ALateAnswerWithKeysFromAPipeIsNeitherEchoedNorLeftForTheShell
   terminal.answer_queries_with([](std::string_view) { return ""; });
   terminal.keep_output();
   const termios before = terminal.settings();
-  SpawnOptions options;
-  options.stdin_from_terminal = false;
-  options.close_stdin_pipe = false;
-  terminal.spawn(RAYSWEEP_PATH, options);
+  terminal.spawn(RAYSWEEP_PATH, keys_from_an_open_pipe());
   ASSERT_TRUE(terminal.wait_until([&] { return asked_for_device_attributes(terminal); }));
   // An ordinary ssh round trip later than the query's wait.
   std::this_thread::sleep_for(150ms);
@@ -117,10 +114,7 @@ TEST(HostileInput, AnAnswerStillDueAtTheEndIsReadAndDropped) {
   PtyTerminal terminal;
   terminal.answer_queries_with([](std::string_view) { return ""; });
   terminal.keep_output();
-  SpawnOptions options;
-  options.stdin_from_terminal = false;
-  options.close_stdin_pipe = false;
-  terminal.spawn(RAYSWEEP_PATH, options);
+  terminal.spawn(RAYSWEEP_PATH, keys_from_an_open_pipe());
   ASSERT_TRUE(terminal.wait_until([&] { return asked_for_device_attributes(terminal); }));
   terminal.pump(150ms);
   // The space bar first, then the answer, as from a slow link: the end waits

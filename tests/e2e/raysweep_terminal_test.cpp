@@ -283,10 +283,7 @@ TEST(RaysweepInATerminal, WithKeysFromAPipeTheTerminalIsStillAsked) {
   terminal.answer_queries_with([](std::string_view output) { return answer_queries_as(GraphicsProtocol::sixel, output); });
   terminal.keep_output();
   const termios before = terminal.settings();
-  SpawnOptions options;
-  options.stdin_from_terminal = false;
-  options.close_stdin_pipe = false;
-  terminal.spawn(RAYSWEEP_PATH, options);
+  terminal.spawn(RAYSWEEP_PATH, keys_from_an_open_pipe());
   EXPECT_TRUE(terminal.wait_until([&] { return terminal.output().find("\x1bP0;1q") != std::string::npos; }))
       << "no sixel image";
   // The terminal is not the keyboard: its settings are the user's, but for

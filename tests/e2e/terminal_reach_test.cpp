@@ -195,11 +195,12 @@ TEST(TerminalReach, Tm4GivesTheShapeBackOnlyWhereItChangedIt) {
     EXPECT_EQ(sets_cursor_shape(output), entry);
     if (entry) {
       // The last shape sent is the one tm4 found (libvterm answers the
-      // shape request with its own, a blinking block) or the default.
+      // shape request with its own, a blinking block) or the default that
+      // xterm-256color's Se names, a steady block.
       const std::size_t last_shape = output.rfind(" q");
       ASSERT_NE(last_shape, std::string::npos);
       const std::string last = output.substr(last_shape - 3, 5);
-      EXPECT_TRUE(last == "\x1b[1 q" || last == "\x1b[0 q") << "the shape given back";
+      EXPECT_TRUE(last == "\x1b[1 q" || last == "\x1b[2 q") << "the shape given back";
     }
   }
 }
@@ -468,23 +469,32 @@ TEST(TerminalReach, KeypadTransmitModeOffWhileSuspended) {
 
 // The terminal answers DECRQSS for DECSCUSR with the user's shape (here a
 // blinking bar, 5), or says nothing of it: tm4, whose entry shows its own
-// cursor, gives back that shape at the end, else the terminal's default;
+// cursor, gives back that shape at the end, else the terminal's default as
+// its terminfo entry names it (Se: a steady block for xterm-256color, as
+// infocmp -x shows), else rxvt-unicode's steady block (urxvt(1):
+// cursorBlink and cursorUnderline are false by default), else DECSCUSR 0;
 // by Quit and by a signal alike.
 TEST(TerminalReach, Tm4GivesTheUsersCursorShapeBack) {
   const struct {
     const char* what;
+    const char* type;    // TERM
     std::string answer;  // to the shape request
     const char* restore;
   } terminals[] = {
-      {"a blinking bar", "\x1bP1$r5 q\x1b\\", "\x1b[5 q"},
-      {"no answer", "", "\x1b[0 q"},
-      {"a refusal", "\x1bP0$r\x1b\\", "\x1b[0 q"},
+      {"a blinking bar", "xterm-256color", "\x1bP1$r5 q\x1b\\", "\x1b[5 q"},
+      {"a blinking bar in urxvt", "rxvt-unicode-256color", "\x1bP1$r5 q\x1b\\", "\x1b[5 q"},
+      {"no answer", "xterm-256color", "", "\x1b[2 q"},
+      {"a refusal", "xterm-256color", "\x1bP0$r\x1b\\", "\x1b[2 q"},
+      {"no answer from urxvt", "rxvt-unicode-256color", "", "\x1b[2 q"},
+      {"no answer, an entry without Se", "screen", "", "\x1b[0 q"},
   };
   for (const auto& shape : terminals) {
     for (const bool by_signal : {false, true}) {
       SCOPED_TRACE(std::string(shape.what) + (by_signal ? ", ended by SIGTERM" : ", Quit"));
       PtyTerminal terminal;
       terminal.keep_output();
+      SpawnOptions options;
+      options.extra_environment = {std::string("TERM=") + shape.type};
       const std::string answer = shape.answer;
       terminal.answer_queries_with([answer](std::string_view output) {
         std::string reply;
@@ -492,7 +502,7 @@ TEST(TerminalReach, Tm4GivesTheUsersCursorShapeBack) {
         if (output.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?62;22c";
         return reply;
       });
-      terminal.spawn(TM4_PATH);
+      terminal.spawn(TM4_PATH, options);
       ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin."));
       terminal.type(" ");
       ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));

@@ -37,6 +37,15 @@ struct SpawnOptions {
   std::vector<int> ignored_signals;
 };
 
+// Standard input a pipe that stays open, as from a program still feeding
+// it: the terminal is only the screen, and the input never ends.
+inline SpawnOptions keys_from_an_open_pipe() {
+  SpawnOptions options;
+  options.stdin_from_terminal = false;
+  options.close_stdin_pipe = false;
+  return options;
+}
+
 class PtyTerminal {
  public:
   // pixel_width, pixel_height: what the terminal reports of its pixels

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/terminal_capabilities.h"
+
 namespace tally {
 namespace {
 
@@ -30,6 +32,44 @@ TEST(CursorShape, AnythingElseGivesNothingBack) {
   for (const char* payload : {"0$r", "0$r2 q", "1$r7 q", "1$r12 q", "1$r2", "1$r2 m", "1$rx q",
                               "", "$q q", "1$r\x1b[2J q"})
     EXPECT_EQ(cursor_shape_from_answer(payload), "") << payload;
+}
+
+// With no answer from the terminal, the shape given back for each terminal
+// type: its entry's Se as infocmp -x shows it (xterm, st, tmux: the steady
+// block of "\x1b[2 q"; VTE: "\x1b[1 q"); rxvt-unicode, whose entries have
+// no Se and which takes DECSCUSR 0 as a blinking block (urxvt(7)), gets its
+// own default, a steady block (urxvt(1): cursorBlink and cursorUnderline
+// false); any other type DECSCUSR 0.
+TEST(CursorShape, WithoutAnAnswerTheTerminalsOwnDefaultIsGivenBack) {
+  const struct {
+    const char* type;
+    const char* restore;
+  } entries[] = {
+      {"xterm-256color", "\x1b[2 q"},
+      {"st-256color", "\x1b[2 q"},
+      {"tmux-256color", "\x1b[2 q"},
+      {"vte-256color", "\x1b[1 q"},
+      {"rxvt-unicode", "\x1b[2 q"},
+      {"rxvt-unicode-256color", "\x1b[2 q"},
+      {"screen", "\x1b[0 q"},
+      {"xterm-kitty", "\x1b[0 q"},
+      {"linux", "\x1b[0 q"},
+      {"no-such-terminal-type", "\x1b[0 q"},
+      {"", "\x1b[0 q"},
+  };
+  for (const auto& entry : entries)
+    EXPECT_EQ(cursor_shape_default(entry.type,
+                                   read_terminal_capabilities(entry.type).cursor_style_reset),
+              entry.restore)
+        << entry.type;
+}
+
+// The entry's own reset wins over the family's default; a family is known by
+// its name's start only.
+TEST(CursorShape, TheEntrysResetComesFirst) {
+  EXPECT_EQ(cursor_shape_default("rxvt-unicode-256color", "\x1b[4 q"), "\x1b[4 q");
+  EXPECT_EQ(cursor_shape_default("xterm-256color", "\x1b[6 q"), "\x1b[6 q");
+  EXPECT_EQ(cursor_shape_default("my-rxvt-unicode", ""), "\x1b[0 q");
 }
 
 }  // namespace

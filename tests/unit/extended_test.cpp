@@ -20,45 +20,20 @@
 #include <quadmath.h>
 #endif
 
+#include "tests/support/x87_fields.h"
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "these tests take the x87's long double as their reference");
 
 namespace tally {
 namespace {
 
-// The x87 encoding of a long double, field by field.
-struct Fields {
-  bool negative;
-  std::uint16_t biased_exponent;
-  std::uint64_t significand;
-  bool operator==(const Fields&) const = default;
-};
+X87Fields fields_of(Extended v) { return {v.negative(), v.biased_exponent(), v.significand()}; }
 
-Fields fields_of(long double v) {
-  unsigned char bytes[sizeof v] = {};
-  std::memcpy(bytes, &v, 10);
-  std::uint64_t significand;
-  std::uint16_t top;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&top, bytes + 8, 2);
-  return {(top & 0x8000u) != 0, static_cast<std::uint16_t>(top & 0x7FFFu), significand};
-}
-
-Fields fields_of(Extended v) { return {v.negative(), v.biased_exponent(), v.significand()}; }
-
-long double hardware(Extended v) {
-  long double result = 0;
-  unsigned char bytes[sizeof result] = {};
-  const std::uint64_t significand = v.significand();
-  const auto top = static_cast<std::uint16_t>((v.negative() ? 0x8000u : 0u) | v.biased_exponent());
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &top, 2);
-  std::memcpy(&result, bytes, sizeof result);
-  return result;
-}
+long double hardware(Extended v) { return x87_value_of(fields_of(v)); }
 
 Extended software(long double v) {
-  const Fields f = fields_of(v);
+  const X87Fields f = x87_fields_of(v);
   return Extended::from_fields(f.negative, f.biased_exponent, f.significand);
 }
 
@@ -72,7 +47,7 @@ std::string describe(Extended v) {
 // Same bits, or both NaN (the payload of a NaN is not compared).
 ::testing::AssertionResult same_value(Extended actual, long double expected) {
   if (std::isnan(expected) && isnan(actual)) return ::testing::AssertionSuccess();
-  if (fields_of(actual) == fields_of(expected)) return ::testing::AssertionSuccess();
+  if (fields_of(actual) == x87_fields_of(expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got " << describe(actual) << ", the x87 gives "
                                        << describe(software(expected));
 }

@@ -6,7 +6,7 @@ namespace tally {
 namespace {
 
 // The facts of each entry as Debian's terminfo has them (infocmp -1 NAME):
-// bce, cup, smkx and rmkx. st-256color comes with ncurses-term, xterm-kitty
+// bce, cup, smkx, rmkx and (infocmp -x) the extended Se. st-256color comes with ncurses-term, xterm-kitty
 // with kitty-terminfo, the others with ncurses-base.
 TEST(TerminalCapabilities, ReadFromEachTerminalsEntry) {
   const struct {
@@ -15,15 +15,17 @@ TEST(TerminalCapabilities, ReadFromEachTerminalsEntry) {
     bool cursor_addressing;
     const char* keypad_transmit_on;
     const char* keypad_transmit_off;
+    const char* cursor_style_reset;
   } entries[] = {
-      {"xterm-256color", true, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-      {"screen", false, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-      {"tmux-256color", false, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-      {"xterm-kitty", false, true, "\x1b[?1h", "\x1b[?1l"},
-      {"st-256color", true, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-      {"rxvt-unicode-256color", true, true, "\x1b=", "\x1b>"},
-      {"linux", true, true, "", ""},
-      {"dumb", false, false, "", ""},
+      {"xterm-256color", true, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[2 q"},
+      {"screen", false, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", ""},
+      {"tmux-256color", false, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[2 q"},
+      {"xterm-kitty", false, true, "\x1b[?1h", "\x1b[?1l", ""},
+      {"st-256color", true, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[2 q"},
+      {"rxvt-unicode-256color", true, true, "\x1b=", "\x1b>", ""},
+      {"vte-256color", true, true, "\x1b[?1h\x1b=", "\x1b[?1l\x1b>", "\x1b[1 q"},
+      {"linux", true, true, "", "", ""},
+      {"dumb", false, false, "", "", ""},
   };
   for (const auto& entry : entries) {
     const TerminalCapabilities capabilities = read_terminal_capabilities(entry.type);
@@ -32,6 +34,7 @@ TEST(TerminalCapabilities, ReadFromEachTerminalsEntry) {
     EXPECT_EQ(capabilities.cursor_addressing, entry.cursor_addressing) << entry.type;
     EXPECT_EQ(capabilities.keypad_transmit_on, entry.keypad_transmit_on) << entry.type;
     EXPECT_EQ(capabilities.keypad_transmit_off, entry.keypad_transmit_off) << entry.type;
+    EXPECT_EQ(capabilities.cursor_style_reset, entry.cursor_style_reset) << entry.type;
   }
 }
 
@@ -46,6 +49,7 @@ TEST(TerminalCapabilities, AnUnknownOrMissingTypeIsTakenCautiously) {
     EXPECT_TRUE(capabilities.cursor_addressing) << name;
     EXPECT_EQ(capabilities.keypad_transmit_on, "") << name;
     EXPECT_EQ(capabilities.keypad_transmit_off, "") << name;
+    EXPECT_EQ(capabilities.cursor_style_reset, "") << name;
   }
   // Read twice in a row, the second answer is the same: nothing of the first stays behind.
   EXPECT_TRUE(read_terminal_capabilities("xterm-256color").background_colour_erase);

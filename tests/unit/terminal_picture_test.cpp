@@ -228,18 +228,24 @@ TEST(TerminalGraphicsPresenter, AnUnchangedScreenCostsNothing) {
 }
 
 TEST(TerminalGraphicsPresenter, HandsTheDeviceWhatTakesItsPictureAway) {
-  FakeGraphicsTerminal kitty_terminal({25, 80, 640, 400});
-  kitty_terminal.answers = kitty_answers();
-  TerminalGraphicsPresenter on_kitty(kitty_terminal);
-  ASSERT_TRUE(on_kitty.open());
-  EXPECT_TRUE(kitty_terminal.owned);
-  EXPECT_EQ(kitty_terminal.removal, "\x1b_Ga=d,d=A,q=2\x1b\\") << "every image deleted";
-  FakeGraphicsTerminal sixel_terminal({25, 80, 640, 400});
-  sixel_terminal.answers = sixel_answers();
-  TerminalGraphicsPresenter on_sixel(sixel_terminal);
-  ASSERT_TRUE(on_sixel.open());
-  EXPECT_TRUE(sixel_terminal.owned);
-  EXPECT_EQ(sixel_terminal.removal, "") << "sixel pixels are cells' content: the erase takes them";
+  const struct {
+    const char* protocol;
+    TerminalAnswers answers;
+    const char* removal;
+    const char* why;
+  } cases[] = {
+      {"kitty", kitty_answers(), "\x1b_Ga=d,d=A,q=2\x1b\\", "every image deleted"},
+      {"sixel", sixel_answers(), "", "sixel pixels are cells' content: the erase takes them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.protocol);
+    FakeGraphicsTerminal terminal({25, 80, 640, 400});
+    terminal.answers = c.answers;
+    TerminalGraphicsPresenter presenter(terminal);
+    ASSERT_TRUE(presenter.open());
+    EXPECT_TRUE(terminal.owned);
+    EXPECT_EQ(terminal.removal, c.removal) << c.why;
+  }
 }
 
 TEST(TerminalGraphicsPresenter, NoTerminalNoPicture) {

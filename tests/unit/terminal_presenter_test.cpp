@@ -314,11 +314,16 @@ TEST(TerminalPresenter, NoCellKeepsTheTerminalsOwnBackground) {
         const bool true_colour = colours == ColourDepth::true_colour;
         PresenterOnTerminal on(colours, blanks);
         TextScreen screen = coloured_screen();
-        on.show(screen, size);
-        EXPECT_EQ(screen_difference(screen, on.terminal, true_colour,
-                                    view_first_row(screen, size, false)),
-                  "")
-            << what << ": first paint";
+        // The screen shown at this size: the terminal's view of it holds no
+        // cell of its own background.
+        const auto expect_shown = [&](const char* moment) {
+          on.show(screen, size);
+          EXPECT_EQ(screen_difference(screen, on.terminal, true_colour,
+                                      view_first_row(screen, size, false)),
+                    "")
+              << what << ": " << moment;
+        };
+        expect_shown("first paint");
         // Most of the screen changes: priced as a repaint too.
         screen.set_colours(white, cyan);
         for (int row = 3; row <= 22; ++row) {
@@ -327,20 +332,12 @@ TEST(TerminalPresenter, NoCellKeepsTheTerminalsOwnBackground) {
         }
         screen.move_cursor(12, 20, 0);
         screen.write_text("changed");
-        on.show(screen, size);
-        EXPECT_EQ(screen_difference(screen, on.terminal, true_colour,
-                                    view_first_row(screen, size, false)),
-                  "")
-            << what << ": a change of most of the screen";
+        expect_shown("a change of most of the screen");
         // Row 25 emptied: on 24 rows the view moves up by one.
         screen.set_colours(white, black);
         screen.move_cursor(25, 1, 0);
         screen.write_text(Text(80, ' '));
-        on.show(screen, size);
-        EXPECT_EQ(screen_difference(screen, on.terminal, true_colour,
-                                    view_first_row(screen, size, false)),
-                  "")
-            << what << ": row 25 emptied";
+        expect_shown("row 25 emptied");
         const TerminalSize larger{size.rows + 5, size.columns + 7};
         on.show(screen, larger);
         EXPECT_EQ(screen_difference(screen, on.terminal, true_colour), "")

@@ -249,11 +249,11 @@ TEST(Tone, AudioIsOpenedOnTheFirstToneAndClosedWithThePlayer) {
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
-TEST(Tone, NoAudioDeviceRingsTheBellOncePerToneWithTheSameTiming) {
-  ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-audio-driver");
+// Where no sound can be made, a tone is the bell, rung once per tone, and
+// still takes its length; nothing of SDL is left started. `bells` counts
+// the player's rings.
+void expect_a_bell_per_tone_with_the_same_timing(TonePlayer& player, const int& bells) {
   const double seconds = 0.05;
-  int bells = 0;
-  TonePlayer player([&] { ++bells; });
   const auto start = Clock::now();
   player.play(100, seconds);
   EXPECT_EQ(bells, 1);
@@ -263,19 +263,19 @@ TEST(Tone, NoAudioDeviceRingsTheBellOncePerToneWithTheSameTiming) {
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
+TEST(Tone, NoAudioDeviceRingsTheBellOncePerToneWithTheSameTiming) {
+  ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-audio-driver");
+  int bells = 0;
+  TonePlayer player([&] { ++bells; });
+  expect_a_bell_per_tone_with_the_same_timing(player, bells);
+}
+
 // A machine without SDL's library (a server reached over ssh) still gets
 // its tone, as the bell, with the same timing; nothing of SDL is started.
 TEST(Tone, NoSdlLibraryRingsTheBellOncePerToneWithTheSameTiming) {
-  const double seconds = 0.05;
   int bells = 0;
   TonePlayer player([&] { ++bells; }, "libSDL2-no-such-library.so.0");
-  const auto start = Clock::now();
-  player.play(100, seconds);
-  EXPECT_EQ(bells, 1);
-  player.play(100, seconds);
-  EXPECT_EQ(bells, 2);
-  EXPECT_GE(seconds_since(start), seconds);
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  expect_a_bell_per_tone_with_the_same_timing(player, bells);
 }
 
 TEST(Tone, NoFrequencyOrNoLengthSoundsNothing) {

@@ -61,7 +61,9 @@ struct InsideScreen {
     const std::string sockets = scratch.path + "/sockets";
     ::mkdir(sockets.c_str(), 0700);
     const std::string rc = scratch.path + "/screenrc";
-    std::ofstream(rc) << "startup_message off\ndeflogin off\nterm screen\n";
+    // autodetach off: when the test ends, even by a failed assertion, the
+    // outer terminal's hang-up ends screen and the program with it.
+    std::ofstream(rc) << "startup_message off\ndeflogin off\nterm screen\nautodetach off\n";
     options.arguments = {"-c", rc, program};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     // screen translates between its window and the outer terminal by the

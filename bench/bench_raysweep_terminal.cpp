@@ -265,7 +265,8 @@ WholeFrame whole_frame(Way way, int rows, int columns) {
                                         : way == Way::sixel ? tally::PictureWay::sixel
                                                             : tally::PictureWay::cells;
   std::unique_ptr<tally::PictureEncoder> encoder =
-      tally::make_picture_encoder(picture_way, answers, tally::ColourDepth::ansi_16, true);
+      tally::make_picture_encoder(picture_way, answers, tally::ColourDepth::ansi_16, true,
+                                   tally::SixelPainting::changed_pixels);
   const tally::CanvasLayout canvas = encoder->lay_out(geometry);
   const tally::PixelArea picture = tally::fit_picture(canvas.width, canvas.height, canvas.unit_width, canvas.unit_height);
   const tally::PictureScaler scaler(picture, canvas.width, canvas.height);

@@ -19,6 +19,11 @@ bool names_a_multiplexer(const char* tmux, const char* sty, const char* term) {
   return name.starts_with("tmux") || name.starts_with("screen");
 }
 
+bool names_one_image_per_cell_terminal(const char* mlterm, const char* term) {
+  if (mlterm != nullptr && *mlterm != '\0') return true;
+  return std::string_view(term != nullptr ? term : "").starts_with("mlterm");
+}
+
 bool DeviceGraphicsTerminal::take() {
   if (!device_.has_screen_terminal()) return false;
   device_.take_terminal();
@@ -35,6 +40,10 @@ void DeviceGraphicsTerminal::own_picture(std::string_view removal) {
 
 bool DeviceGraphicsTerminal::inside_multiplexer() const {
   return names_a_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+}
+
+bool DeviceGraphicsTerminal::one_image_per_cell() const {
+  return names_one_image_per_cell_terminal(std::getenv("MLTERM"), std::getenv("TERM"));
 }
 
 }  // namespace tally

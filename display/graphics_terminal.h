@@ -37,11 +37,17 @@ class GraphicsTerminal {
   // Running inside tmux or GNU screen, which keep a state of their own that
   // some sequences would change.
   virtual bool inside_multiplexer() const = 0;
+  // The terminal keeps one image per cell (mlterm): a later image in a cell
+  // replaces the earlier one whole.
+  virtual bool one_image_per_cell() const = 0;
 };
 
 // TMUX or STY set, or a TERM of tmux or screen: inside a multiplexer.
 // Each argument is the variable's value, null when unset.
 bool names_a_multiplexer(const char* tmux, const char* sty, const char* term);
+
+// MLTERM set, or a TERM of mlterm: a terminal that keeps one image per cell.
+bool names_one_image_per_cell_terminal(const char* mlterm, const char* term);
 
 // The real terminal: the console's device.
 class DeviceGraphicsTerminal final : public GraphicsTerminal {
@@ -57,6 +63,7 @@ class DeviceGraphicsTerminal final : public GraphicsTerminal {
   bool true_colour() const override { return device_.true_colour(); }
   bool erases_in_background() const override { return device_.capabilities().background_colour_erase; }
   bool inside_multiplexer() const override;
+  bool one_image_per_cell() const override;
 
  private:
   TerminalDevice& device_;

@@ -153,10 +153,11 @@ PictureWay choose_picture_way(const TerminalAnswers& answers) {
 }
 
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth, bool erases_in_background) {
+                                                     ColourDepth depth, bool erases_in_background,
+                                                     SixelPainting sixel_painting) {
   switch (way) {
     case PictureWay::kitty: return std::make_unique<KittyEncoder>(answers);
-    case PictureWay::sixel: return std::make_unique<SixelEncoder>(answers);
+    case PictureWay::sixel: return std::make_unique<SixelEncoder>(answers, sixel_painting);
     case PictureWay::cells: break;
   }
   return std::make_unique<CellEncoder>(

@@ -144,8 +144,11 @@ std::string picture_queries(const TerminalGeometry& geometry, bool inside_multip
 // The best way the answers allow.
 PictureWay choose_picture_way(const TerminalAnswers& answers);
 // erases_in_background: the terminal's erases paint in the current
-// background (bce); else blanks are written as spaces.
+// background (bce); else blanks are written as spaces. sixel_painting: how
+// a sixel frame covers the picture (sixel_encoder.h).
+enum class SixelPainting;
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth, bool erases_in_background);
+                                                     ColourDepth depth, bool erases_in_background,
+                                                     SixelPainting sixel_painting);
 
 }  // namespace tally

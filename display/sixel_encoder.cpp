@@ -209,10 +209,27 @@ CanvasLayout SixelEncoder::lay_out(const TerminalGeometry& geometry) {
 void SixelEncoder::draw(const CanvasChange& change, std::string& out) {
   const PixelArea& area = change.area();
   if (area.empty()) return;
-  // Each image covers whole cells and sets every pixel of them: some
-  // terminals (mlterm) keep one image per cell, so that a later image in
-  // the cell takes the earlier one's place whole, its unset pixels showing
-  // the cell's background rather than the picture beneath.
+  if (painting_ == SixelPainting::whole_cells) {
+    draw_whole_cells(change, out);
+    return;
+  }
+  // An image starts at a cell's top-left corner: the pixels between it and
+  // the change are left as they are.
+  const int x = canvas_.x + area.x;
+  const int y = canvas_.y + area.y;
+  const int left = x % canvas_.cell.width;
+  const int top = y % canvas_.cell.height;
+  esc::CUP(out, y / canvas_.cell.height + 1, x / canvas_.cell.width + 1);
+  append_image(out, left, top, area.width, area.height, Ground::over_picture,
+               [&](int y_in_area, std::uint8_t* row) { change.changed_row(area.y + y_in_area, row); });
+}
+
+void SixelEncoder::draw_whole_cells(const CanvasChange& change, std::string& out) {
+  // A terminal that keeps one image per cell lets a later image in the cell
+  // take the earlier one's place whole, its unset pixels showing the cell's
+  // background rather than the picture beneath: every cell drawn in is
+  // drawn whole.
+  const PixelArea& area = change.area();
   const CellPixels cell = canvas_.cell;
   const int first_column = (canvas_.x + area.x) / cell.width;
   const int first_row = (canvas_.y + area.y) / cell.height;

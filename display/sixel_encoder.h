@@ -1,7 +1,7 @@
 // The picture as sixel images (xterm -ti vt340, foot, mlterm, WezTerm, VTE):
 // DCS P1 ; P2 ; P3 q, six-pixel bands of colour registers, ST. Each frame
-// paints the cells its changed pixels lie in, every pixel of them, over the
-// picture the terminal already shows.
+// paints only the changed pixels, in their colours, over the picture the
+// terminal already shows (P2 = 1: pixels no colour sets stay as they were).
 #pragma once
 
 #include <cstdint>
@@ -33,16 +33,26 @@ inline constexpr std::string_view opaque_image_start = "\x1bPq";
 // none is one picture alone (a whole frame).
 std::string sixel_image(const std::vector<std::uint8_t>& colours, int width, int height);
 
+// How a frame's image covers the picture: only the changed pixels, or the
+// whole cells they lie in, for a terminal that keeps one image per cell
+// (mlterm), where a later image's unset pixels show the cell's background.
+enum class SixelPainting { changed_pixels, whole_cells };
+
 class SixelEncoder final : public PictureEncoder {
  public:
-  explicit SixelEncoder(const TerminalAnswers& answers) : answers_(answers) {}
+  explicit SixelEncoder(const TerminalAnswers& answers,
+                        SixelPainting painting = SixelPainting::changed_pixels)
+      : answers_(answers), painting_(painting) {}
 
   CanvasLayout lay_out(const TerminalGeometry& geometry) override;
   void erased() override {}
   void draw(const CanvasChange& change, std::string& out) override;
 
  private:
+  void draw_whole_cells(const CanvasChange& change, std::string& out);
+
   TerminalAnswers answers_;
+  SixelPainting painting_;
   ImageCanvas canvas_;
 };
 

@@ -7,6 +7,7 @@
 #include "console/escape_sequences.h"
 #include "console/pc_colours.h"
 #include "console/colour_parameter.h"
+#include "display/sixel_encoder.h"
 
 namespace tally {
 
@@ -20,7 +21,9 @@ bool TerminalGraphicsPresenter::open() {
   const TerminalAnswers answers =
       terminal_.ask(picture_queries(terminal_.geometry(), terminal_.inside_multiplexer()));
   way_ = choose_picture_way(answers);
-  encoder_ = make_picture_encoder(way_, answers, colour_depth(), terminal_.erases_in_background());
+  encoder_ = make_picture_encoder(way_, answers, colour_depth(), terminal_.erases_in_background(),
+                                  terminal_.one_image_per_cell() ? SixelPainting::whole_cells
+                                                                 : SixelPainting::changed_pixels);
   terminal_.own_picture(encoder_->removal());
   GraphicsScreen black_screen;
   black_screen.open();

@@ -33,6 +33,7 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
   bool true_colour() const override { return colours_24_bit; }
   bool erases_in_background() const override { return background_colour_erase; }
   bool inside_multiplexer() const override { return multiplexer; }
+  bool one_image_per_cell() const override { return images_per_cell; }
 
   // A resize, as the device reports it: the new size and a new revision.
   void resize(TerminalGeometry geometry) {
@@ -46,6 +47,7 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
   bool colours_24_bit = false;
   bool background_colour_erase = true;
   bool multiplexer = false;
+  bool images_per_cell = false;
   // What the presenter did.
   std::string asked;
   bool owned = false;

@@ -31,5 +31,25 @@ TEST(NamesAMultiplexer, TmuxOrScreenByTheirVariablesOrTerminalType) {
         << (c.tmux ? c.tmux : "-") << " " << (c.sty ? c.sty : "-") << " " << (c.term ? c.term : "-");
 }
 
+// mlterm sets MLTERM to its version in the shell it starts, and TERM to
+// mlterm unless told otherwise; over ssh only TERM comes along.
+TEST(NamesOneImagePerCellTerminal, MltermByItsVariableOrTerminalType) {
+  const struct {
+    const char* mlterm;
+    const char* term;
+    bool one_image_per_cell;
+  } cases[] = {
+      {"3.9.0", "xterm", true},
+      {nullptr, "mlterm", true},
+      {nullptr, "mlterm-256color", true},
+      {"", "xterm-256color", false},  // set but empty: as if unset
+      {nullptr, "xterm-256color", false},
+      {nullptr, nullptr, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(names_one_image_per_cell_terminal(c.mlterm, c.term), c.one_image_per_cell)
+        << (c.mlterm ? c.mlterm : "-") << " " << (c.term ? c.term : "-");
+}
+
 }  // namespace
 }  // namespace tally

@@ -74,12 +74,48 @@ TEST(SixelImage, ColumnsOfOneColourEachCarryOnAlongTheRow) {
   EXPECT_LT(image.size(), 8u * 30u + 80u);
 }
 
+TEST(SixelEncoder, PaintsOnlyTheChangedPixelsAtTheirPlace) {
+  constexpr int rows = 10, columns = 20, cell_width = 8, cell_height = 16;
+  TerminalAnswers answers;
+  SixelEncoder encoder(answers);
+  const CanvasLayout layout = encoder.lay_out({rows, columns, columns * cell_width, rows * cell_height});
+  // All but the last row, in pixels.
+  EXPECT_EQ(layout.width, columns * cell_width);
+  EXPECT_EQ(layout.height, (rows - 1) * cell_height);
+  const PictureScaler scaler(fit_picture(layout.width, layout.height), layout.width, layout.height);
+  GraphicsScreen before;
+  before.open();
+  GraphicsScreen now;
+  now.open();
+  for (int x = 100; x < 110; ++x)
+    now.draw_line(static_cast<float>(x), 1, static_cast<float>(x), 199, 12);
+  const PixelArea area = scaler.canvas_area_of({100, 1, 10, 199});
+  ASSERT_FALSE(area.empty());
+  ASSERT_NE(area.x % cell_width, 0) << "the change begins inside a cell";
+  std::string out;
+  encoder.draw(CanvasChange(scaler, now.pixels(), before.pixels(), area), out);
+  PictureTerminal terminal(rows, columns, cell_width, cell_height);
+  terminal.feed(out);
+  const std::vector<Pixel> shown = terminal.picture();
+  int wrong = 0;
+  for (int y = 0; y < terminal.height(); ++y)
+    for (int x = 0; x < terminal.width(); ++x) {
+      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+      const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
+      if (inside ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red : pixel != e2e::unpainted) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(terminal.unknown_strings(), 0);
+  // One colour register for the one colour drawn.
+  EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 2) << "defined once and selected once";
+}
+
 // A terminal that keeps one image per cell (mlterm) shows a later image's
 // unset pixels as the cell's background: every cell drawn in is drawn whole.
 TEST(SixelEncoder, PaintsTheWholeCellsOfTheChangedPixels) {
   constexpr int rows = 10, columns = 20, cell_width = 8, cell_height = 16;
   TerminalAnswers answers;
-  SixelEncoder encoder(answers);
+  SixelEncoder encoder(answers, SixelPainting::whole_cells);
   const CanvasLayout layout = encoder.lay_out({rows, columns, columns * cell_width, rows * cell_height});
   // All but the last row, in pixels.
   EXPECT_EQ(layout.width, columns * cell_width);

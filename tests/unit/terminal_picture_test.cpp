@@ -61,6 +61,7 @@ struct Way {
   TerminalAnswers answers;
   bool true_colour;
   PictureWay way;
+  bool one_image_per_cell = false;
 };
 
 // What the terminal shows now, in colour numbers per pixel (cells: per
@@ -112,6 +113,7 @@ TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) 
   const Way ways[] = {
       {"kitty", kitty_answers(), false, PictureWay::kitty},
       {"sixel", sixel_answers(), false, PictureWay::sixel},
+      {"sixel, one image per cell (whole cells painted)", sixel_answers(), false, PictureWay::sixel, true},
       {"cells", {}, false, PictureWay::cells},
       {"cells, 24-bit", {}, true, PictureWay::cells},
   };
@@ -122,6 +124,7 @@ TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) 
     FakeGraphicsTerminal terminal(sizes[0]);
     terminal.answers = way.answers;
     terminal.colours_24_bit = way.true_colour;
+    terminal.images_per_cell = way.one_image_per_cell;
     TerminalGraphicsPresenter presenter(terminal);
     ASSERT_TRUE(presenter.open()) << way.name;
     EXPECT_EQ(presenter.way(), way.way) << way.name;

@@ -74,86 +74,96 @@ TEST(SixelImage, ColumnsOfOneColourEachCarryOnAlongTheRow) {
   EXPECT_LT(image.size(), 8u * 30u + 80u);
 }
 
-TEST(SixelEncoder, PaintsOnlyTheChangedPixelsAtTheirPlace) {
-  constexpr int rows = 10, columns = 20, cell_width = 8, cell_height = 16;
-  TerminalAnswers answers;
-  SixelEncoder encoder(answers);
-  const CanvasLayout layout = encoder.lay_out({rows, columns, columns * cell_width, rows * cell_height});
-  // All but the last row, in pixels.
-  EXPECT_EQ(layout.width, columns * cell_width);
-  EXPECT_EQ(layout.height, (rows - 1) * cell_height);
-  const PictureScaler scaler(fit_picture(layout.width, layout.height), layout.width, layout.height);
-  GraphicsScreen before;
-  before.open();
-  GraphicsScreen now;
-  now.open();
-  for (int x = 100; x < 110; ++x)
-    now.draw_line(static_cast<float>(x), 1, static_cast<float>(x), 199, 12);
-  const PixelArea area = scaler.canvas_area_of({100, 1, 10, 199});
-  ASSERT_FALSE(area.empty());
-  ASSERT_NE(area.x % cell_width, 0) << "the change begins inside a cell";
+// One frame's change, ten model columns of light red down a blue screen,
+// drawn by an encoder on a terminal of 20 x 10 cells of 8 x 16 pixels, and
+// what the terminal then shows (blue, not black, so that the picture's own
+// pixels cannot pass for unpainted ones).
+struct OneChangeDrawn {
+  static constexpr int rows = 10, columns = 20, cell_width = 8, cell_height = 16;
+  PixelArea picture;  // the model's place on the canvas, black around it
+  PixelArea area;
   std::string out;
-  encoder.draw(CanvasChange(scaler, now.pixels(), before.pixels(), area), out);
-  PictureTerminal terminal(rows, columns, cell_width, cell_height);
-  terminal.feed(out);
-  const std::vector<Pixel> shown = terminal.picture();
+  PictureTerminal terminal{rows, columns, cell_width, cell_height};
+  std::vector<Pixel> shown;
+
+  explicit OneChangeDrawn(SixelPainting painting) {
+    TerminalAnswers answers;
+    SixelEncoder encoder(answers, painting);
+    const CanvasLayout layout = encoder.lay_out({rows, columns, columns * cell_width, rows * cell_height});
+    // All but the last row, in pixels.
+    EXPECT_EQ(layout.width, columns * cell_width);
+    EXPECT_EQ(layout.height, (rows - 1) * cell_height);
+    picture = fit_picture(layout.width, layout.height);
+    const PictureScaler scaler(picture, layout.width, layout.height);
+    GraphicsScreen before;
+    before.open();
+    GraphicsScreen now;
+    now.open();
+    for (int y = 0; y < 200; ++y) {
+      before.draw_line(0, static_cast<float>(y), 639, static_cast<float>(y), blue);
+      now.draw_line(0, static_cast<float>(y), 639, static_cast<float>(y), blue);
+    }
+    for (int x = 100; x < 110; ++x)
+      now.draw_line(static_cast<float>(x), 1, static_cast<float>(x), 199, 12);
+    area = scaler.canvas_area_of({100, 1, 10, 199});
+    EXPECT_FALSE(area.empty());
+    EXPECT_NE(area.x % cell_width, 0) << "the change begins inside a cell";
+    encoder.draw(CanvasChange(scaler, now.pixels(), before.pixels(), area), out);
+    terminal.feed(out);
+    shown = terminal.picture();
+  }
+  bool inside(int x, int y) const {
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+  }
+  bool in_its_cells(int x, int y) const {
+    return x >= area.x / cell_width * cell_width &&
+           x < (area.x + area.width + cell_width - 1) / cell_width * cell_width &&
+           y >= area.y / cell_height * cell_height &&
+           y < (area.y + area.height + cell_height - 1) / cell_height * cell_height;
+  }
+  bool in_picture(int x, int y) const {
+    return x >= picture.x && x < picture.x + picture.width && y >= picture.y && y < picture.y + picture.height;
+  }
+  const Pixel& pixel(int x, int y) const { return shown[static_cast<std::size_t>(y * terminal.width() + x)]; }
+};
+
+TEST(SixelEncoder, PaintsOnlyTheChangedPixelsAtTheirPlace) {
+  const OneChangeDrawn drawn(SixelPainting::changed_pixels);
   int wrong = 0;
-  for (int y = 0; y < terminal.height(); ++y)
-    for (int x = 0; x < terminal.width(); ++x) {
-      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
-      const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
-      if (inside ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red : pixel != e2e::unpainted) ++wrong;
+  for (int y = 0; y < drawn.terminal.height(); ++y)
+    for (int x = 0; x < drawn.terminal.width(); ++x) {
+      const Pixel& pixel = drawn.pixel(x, y);
+      if (drawn.inside(x, y) ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red
+                             : pixel != e2e::unpainted)
+        ++wrong;
     }
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(terminal.unknown_strings(), 0);
+  EXPECT_EQ(drawn.terminal.unknown_strings(), 0);
   // One colour register for the one colour drawn.
-  EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 2) << "defined once and selected once";
+  EXPECT_EQ(std::count(drawn.out.begin(), drawn.out.end(), '#'), 2) << "defined once and selected once";
 }
 
 // A terminal that keeps one image per cell (mlterm) shows a later image's
 // unset pixels as the cell's background: every cell drawn in is drawn whole.
 TEST(SixelEncoder, PaintsTheWholeCellsOfTheChangedPixels) {
-  constexpr int rows = 10, columns = 20, cell_width = 8, cell_height = 16;
-  TerminalAnswers answers;
-  SixelEncoder encoder(answers, SixelPainting::whole_cells);
-  const CanvasLayout layout = encoder.lay_out({rows, columns, columns * cell_width, rows * cell_height});
-  // All but the last row, in pixels.
-  EXPECT_EQ(layout.width, columns * cell_width);
-  EXPECT_EQ(layout.height, (rows - 1) * cell_height);
-  const PictureScaler scaler(fit_picture(layout.width, layout.height), layout.width, layout.height);
-  GraphicsScreen before;
-  before.open();
-  GraphicsScreen now;
-  now.open();
-  for (int x = 100; x < 110; ++x)
-    now.draw_line(static_cast<float>(x), 1, static_cast<float>(x), 199, 12);
-  const PixelArea area = scaler.canvas_area_of({100, 1, 10, 199});
-  ASSERT_FALSE(area.empty());
-  ASSERT_NE(area.x % cell_width, 0) << "the change begins inside a cell";
-  std::string out;
-  encoder.draw(CanvasChange(scaler, now.pixels(), before.pixels(), area), out);
-  PictureTerminal terminal(rows, columns, cell_width, cell_height);
-  terminal.feed(out);
-  const std::vector<Pixel> shown = terminal.picture();
+  const OneChangeDrawn drawn(SixelPainting::whole_cells);
   int wrong = 0;
-  for (int y = 0; y < terminal.height(); ++y)
-    for (int x = 0; x < terminal.width(); ++x) {
-      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
-      const bool in_its_cells = x >= area.x / cell_width * cell_width &&
-                                x < (area.x + area.width + cell_width - 1) / cell_width * cell_width &&
-                                y >= area.y / cell_height * cell_height &&
-                                y < (area.y + area.height + cell_height - 1) / cell_height * cell_height;
-      const Pixel& pixel = shown[static_cast<std::size_t>(y * terminal.width() + x)];
-      if (inside ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red
-          : in_its_cells ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != black
-                         : pixel != e2e::unpainted)
+  for (int y = 0; y < drawn.terminal.height(); ++y)
+    for (int x = 0; x < drawn.terminal.width(); ++x) {
+      const Pixel& pixel = drawn.pixel(x, y);
+      if (drawn.inside(x, y)         ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) != light_red
+          : drawn.in_its_cells(x, y) ? e2e::pc_colour_number(pixel, e2e::sixel_colour_tolerance) !=
+                                           (drawn.in_picture(x, y) ? blue : black)
+                                     : pixel != e2e::unpainted)
         ++wrong;
     }
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(terminal.unknown_strings(), 0);
-  // The change's colour and the picture's black, each register defined once.
-  EXPECT_EQ(out.find("#12;2;"), out.rfind("#12;2;"));
-  EXPECT_EQ(out.find("#0;2;"), out.rfind("#0;2;"));
+  EXPECT_EQ(drawn.terminal.unknown_strings(), 0);
+  // The change's colour and the picture's blue, each register defined once.
+  EXPECT_NE(drawn.out.find("#12;2;"), std::string::npos);
+  EXPECT_EQ(drawn.out.find("#12;2;"), drawn.out.rfind("#12;2;"));
+  EXPECT_NE(drawn.out.find("#1;2;"), std::string::npos);
+  EXPECT_EQ(drawn.out.find("#1;2;"), drawn.out.rfind("#1;2;"));
 }
 
 TEST(SixelEncoder, KeepsToTheTerminalsStatedLimit) {

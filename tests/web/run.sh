@@ -16,4 +16,4 @@ command -v node >/dev/null 2>&1 || skip "no node (scripts/setup.sh web installs 
 [ -f "$root/node_modules/puppeteer-core/package.json" ] || skip "no puppeteer-core in node_modules (scripts/web.sh installs it)"
 [ -f "$root/out/web/tm4.js" ] && [ -f "$root/out/web/raysweep.js" ] || skip "the page is not built (scripts/web.sh)"
 
-CHROMIUM=$chromium WEB_REFERENCE=$reference exec node --test --test-reporter=spec "$root/tests/web/browser_test.mjs"
+CHROMIUM=$chromium WEB_REFERENCE=$reference exec node --test --test-reporter=tap "$root/tests/web/browser_test.mjs"

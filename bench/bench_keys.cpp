@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/terminal_input.h"
+#include "vt/terminal_input.h"
 
 namespace tally {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 

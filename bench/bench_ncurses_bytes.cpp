@@ -24,8 +24,8 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/pc_colours.h"
-#include "console/terminal_input.h"
-#include "console/terminal_presenter.h"
+#include "vt/terminal_input.h"
+#include "vt/terminal_presenter.h"
 #include "tool/tool.h"
 
 // After our headers: ncurses defines macros (border, clear, ...) that would
@@ -70,6 +70,7 @@ class SessionRecorder : public ConsoleDevice {
     });
   }
   bool input_pending() const override { return input_.pending(); }
+  int pending_key_wait_ms() const override { return escape_silence_ms; }
   void settle_input(std::deque<Text>& keys) override { input_.settle(keys); }
   bool input_is_terminal() const override { return true; }
   bool output_is_terminal() const override { return true; }

@@ -24,14 +24,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/escape_sequences.h"
+#include "vt/escape_sequences.h"
 #include "console/pc_colours.h"
-#include "display/cell_encoder.h"
-#include "display/graphics_screen.h"
-#include "display/kitty_encoder.h"
-#include "display/picture_encoder.h"
-#include "display/sixel_encoder.h"
-#include "display/wipe_loop.h"
+#include "picture/cell_encoder.h"
+#include "graphics/graphics_screen.h"
+#include "picture/kitty_encoder.h"
+#include "picture/picture_encoder.h"
+#include "picture/sixel_encoder.h"
+#include "graphics/wipe_loop.h"
 #include "tests/support/graphics_decoders.h"
 #include "tests/support/pty_terminal.h"
 

@@ -3,7 +3,7 @@
 // view switch on a terminal of 24 rows (row 25 coming into view and going).
 #include <benchmark/benchmark.h>
 
-#include "console/terminal_presenter.h"
+#include "vt/terminal_presenter.h"
 
 namespace tally {
 namespace {

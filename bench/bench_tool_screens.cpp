@@ -2,7 +2,7 @@
 // in-memory console: the loop redraws the whole bar on every pass.
 #include <benchmark/benchmark.h>
 
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "tool/tool.h"
 
 namespace tally {

@@ -1,18 +1,21 @@
 # The layers and the warnings, for every build of ours: the native one (the
 # root CMakeLists.txt) and the WebAssembly ones (web/ and the digits probe,
 # configured with emcmake). One static library per folder, tm<folder>, of
-# every source in it but the programs' mains (main*.cpp). A layer links and
-# includes only the layers after its DEPENDS and theirs, bottom first. These
-# tm_layer lines are the layer graph: scripts/check-layers.sh reads them to
-# check the includes.
+# every source in it but the programs' mains. A layer links and includes only
+# the layers after its DEPENDS and theirs, bottom first. These tm_layer lines
+# are the layer graph: scripts/check-layers.sh reads them to check the
+# includes.
 #
-# Which sources each build compiles is said here too:
-#   NATIVE_ONLY name...  sources (without .cpp) of the Linux programs alone,
-#                        left out of the browser's build: the terminal device
-#                        and its parts, SDL, the window, the terminal picture;
-#   browser_*.cpp        sources of the browser's build alone (its devices);
-#   BROWSER_ONLY         a layer of the web page alone, whose programs
-#                        web/CMakeLists.txt defines on it.
+# The core (a layer with neither keyword below) is compiled by every build
+# and knows no device. Each device is a layer of its own above it:
+#   NATIVE          a layer of the Linux programs alone (the terminal, SDL,
+#                   the terminal picture, the window, the programs' mains),
+#                   left out of the browser's build;
+#   BROWSER         a layer of the web page alone (the browser device and
+#                   the pages), left out of the native build;
+#   MAINS name...   sources (without .cpp) of the layer that are programs'
+#                   mains: not in its library; the build that defines the
+#                   programs compiles them.
 get_filename_component(TM_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # Every build's language: C++20 without the compiler's extensions. The
@@ -42,35 +45,22 @@ function(tm_warnings target)
 endfunction()
 
 function(tm_layer folder)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "BROWSER_ONLY" "" "DEPENDS;NATIVE_ONLY")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "NATIVE;BROWSER" "" "DEPENDS;MAINS")
   if(layer_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tm_layer(${folder}): unknown arguments ${layer_UNPARSED_ARGUMENTS}")
   endif()
-  set(name tm${folder})
-  list(TRANSFORM layer_DEPENDS PREPEND tm)
-  if(layer_BROWSER_ONLY)
-    # The web programs' own sources are theirs; the layer is what they reach.
-    if(EMSCRIPTEN)
-      add_library(${name} INTERFACE)
-      target_include_directories(${name} INTERFACE ${TM_SOURCE_ROOT})
-      target_link_libraries(${name} INTERFACE ${layer_DEPENDS})
-    endif()
+  if((layer_NATIVE AND EMSCRIPTEN) OR (layer_BROWSER AND NOT EMSCRIPTEN))
     return()
   endif()
+  set(name tm${folder})
+  list(TRANSFORM layer_DEPENDS PREPEND tm)
   file(GLOB sources CONFIGURE_DEPENDS ${TM_SOURCE_ROOT}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main(_[a-z_]+)?\\.cpp$")
-  foreach(native ${layer_NATIVE_ONLY})
-    if(NOT EXISTS ${TM_SOURCE_ROOT}/${folder}/${native}.cpp)
-      message(FATAL_ERROR "tm_layer(${folder}): NATIVE_ONLY names ${native}, which is no source of ${folder}/")
+  foreach(main ${layer_MAINS})
+    if(NOT EXISTS ${TM_SOURCE_ROOT}/${folder}/${main}.cpp)
+      message(FATAL_ERROR "tm_layer(${folder}): MAINS names ${main}, which is no source of ${folder}/")
     endif()
+    list(REMOVE_ITEM sources ${TM_SOURCE_ROOT}/${folder}/${main}.cpp)
   endforeach()
-  if(EMSCRIPTEN)
-    foreach(native ${layer_NATIVE_ONLY})
-      list(REMOVE_ITEM sources ${TM_SOURCE_ROOT}/${folder}/${native}.cpp)
-    endforeach()
-  else()
-    list(FILTER sources EXCLUDE REGEX "/browser_[^/]*\\.cpp$")
-  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${TM_SOURCE_ROOT})
@@ -84,14 +74,22 @@ function(tm_layer folder)
   endif()
 endfunction()
 
-tm_layer(base)                                # texts and the vocabulary of stops
-tm_layer(numeric DEPENDS base)                # number display text, parsing, arithmetic
-tm_layer(console DEPENDS base                 # screen, keys, terminal, tone, line entry, end
-         NATIVE_ONLY terminal_device terminal_settings terminal_signals terminal_capabilities
-                     terminal_fitness standard_error tone sdl_quiet)
-tm_layer(tool DEPENDS console numeric)        # tm4's screens
-tm_layer(display DEPENDS console numeric      # raysweep's screen, window, terminal picture
-         NATIVE_ONLY window_presenter window_scaler window_keys whole_frame_renderer x_server_watch
-                     raysweep_icon surface_choice terminal_picture graphics_terminal picture_area
-                     picture_encoder cell_encoder sixel_encoder kitty_encoder)
-tm_layer(web DEPENDS tool display BROWSER_ONLY) # both programs on the web page
+# The core: no device's header.
+tm_layer(base)                                  # texts and the vocabulary of stops
+tm_layer(numeric DEPENDS base)                  # number display text, parsing, arithmetic
+tm_layer(console DEPENDS base)                  # screen model, keys, line entry, program end
+tm_layer(tool DEPENDS console numeric)          # tm4's screens
+tm_layer(graphics DEPENDS console numeric)      # raysweep's screen, wipes, pace and icon
+# The terminal's language, spoken by the Linux terminal and by the page's
+# terminal widget alike: escape sequences out, keys and answers in.
+tm_layer(vt DEPENDS console)
+# The devices.
+tm_layer(sdl NATIVE)                            # SDL loaded and kept quiet; the tone
+tm_layer(terminal NATIVE DEPENDS vt sdl)        # the Linux terminal
+tm_layer(picture NATIVE DEPENDS terminal graphics) # raysweep's picture in the terminal
+tm_layer(window NATIVE DEPENDS vt sdl graphics) # raysweep's desktop window
+tm_layer(web BROWSER DEPENDS tool graphics vt   # the browser device and both pages
+         MAINS tm4_page raysweep_page)
+# The Linux programs' mains, which pick their devices.
+tm_layer(programs NATIVE DEPENDS tool terminal picture window
+         MAINS tm4 raysweep raysweep_plain raysweep_counting)

@@ -41,7 +41,7 @@ Text Console::poll_key() {
   present();
   if (keys_.empty()) pump(0);
   // A lone ESC typed just now: give the rest of its sequence a moment.
-  if (keys_.empty() && device_.input_pending()) pump(escape_silence_ms);
+  if (keys_.empty() && device_.input_pending()) pump(device_.pending_key_wait_ms());
   if (keys_held()) return Text();
   if (keys_.empty()) {
     if (input_ended_) end_program();
@@ -78,7 +78,7 @@ void Console::discard_keys() {
   // A key whose bytes have begun to arrive goes with the rest: let the rest
   // of its sequence come in, then drop whatever is still incomplete, so that
   // it cannot turn up as a key after the discard.
-  if (device_.input_pending()) pump(escape_silence_ms);
+  if (device_.input_pending()) pump(device_.pending_key_wait_ms());
   if (device_.input_pending()) device_.settle_input(keys_);
   keys_.clear();
 }

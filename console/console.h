@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/console_device.h"
-#include "console/key_decoder.h"
 #include "console/pc_keys.h"
 #include "console/text_screen.h"
 

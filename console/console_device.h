@@ -41,6 +41,9 @@ class ConsoleDevice {
   virtual InputRead read_input(int timeout_ms) = 0;
   // Part of a key has arrived and the rest may still come.
   virtual bool input_pending() const { return false; }
+  // How long the rest of a partly arrived key may take: the device's reader
+  // knows its keys' timing (a terminal's lone ESC waits for a sequence).
+  virtual int pending_key_wait_ms() const { return 0; }
   // The rest did not come: what was pending is settled into keys now.
   virtual void settle_input(std::deque<Text>& keys) { (void)keys; }
 

@@ -4,17 +4,15 @@
 #include <new>
 #include <string_view>
 
-#include "console/escape_sequences.h"
-
 namespace tally {
 
 namespace {
 
 constexpr std::string_view hit_any_key = "Hit any key to return to system";
-constexpr std::string_view out_of_memory_text = "Out of memory";
-// Joined beforehand: memory has run out when it is written.
-constexpr std::string_view out_of_memory_line =
-    esc::Joined<esc::CRLF, out_of_memory_text, esc::CRLF>::text;
+// The PC's line end, for stop lines written as plain bytes.
+constexpr std::string_view crlf = "\r\n";
+// Whole beforehand: memory has run out when it is written.
+constexpr std::string_view out_of_memory_line = "\r\nOut of memory\r\n";
 
 // The pause before the "Hit any key" wait, so that a key still held from
 // the moment of the stop does not dismiss the message unread.
@@ -37,7 +35,7 @@ int finish_program(Console& console, const ProgramStop& stop) {
     if (on_screen)
       screen.plain_line_end();
     else
-      console.write_standard_output(esc::CRLF);
+      console.write_standard_output(crlf);
   };
 
   switch (stop.kind) {

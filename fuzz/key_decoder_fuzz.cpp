@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/pc_keys.h"
-#include "console/terminal_input.h"
+#include "vt/terminal_input.h"
 
 namespace {
 

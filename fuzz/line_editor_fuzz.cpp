@@ -20,7 +20,7 @@
 #include "base/stop.h"
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "console/pc_colours.h"
 
 namespace {

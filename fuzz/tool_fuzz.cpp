@@ -13,7 +13,7 @@
 
 #include "base/stop.h"
 #include "console/console.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "console/program_end.h"
 #include "tool/tool.h"
 

@@ -1,14 +1,13 @@
 #!/bin/sh
 # Fails when a source of a layer includes a header it must not know: one of
-# a layer above it or a sibling, or one of the other build's alone. The
-# layers, what each may include and which sources only one build compiles
-# are the tm_layer lines of cmake/layers.cmake, the one layer graph:
+# a layer above it or a sibling, or one of a device the other build alone
+# has. The layers, what each may include and which build compiles each are
+# the tm_layer lines of cmake/layers.cmake, the one layer graph:
 #  - a layer may include its own folder, the layers after its DEPENDS and
 #    theirs;
-#  - a source both builds compile includes no source of one build alone; the
-#    Linux programs' own (their mains, the NATIVE_ONLY names) none of the
-#    browser's; the browser's own (browser_*, a BROWSER_ONLY layer) none of
-#    the Linux programs'.
+#  - a core layer (neither NATIVE nor BROWSER) depends on no device's layer,
+#    and a device of one build on none of the other's, so that the core
+#    compiles for every build with no device's header.
 # Tests, benchmarks, fuzz targets and helper programs may include anything.
 #   check-layers.sh [ROOT]      the tree at ROOT (default: this repository)
 set -eu
@@ -30,28 +29,40 @@ graph=$(awk '
     sub(/^[[:space:]]*tm_layer[[:space:]]*\(/, "", call)
     sub(/\).*/, "", call)
     n = split(call, word, /[[:space:]]+/)
-    layer = ""; may = ""; native = ""; kind = "both"; keyword = ""
+    layer = ""; may = ""; kind = "both"; keyword = ""; depends = ""
     for (i = 1; i <= n; i++) {
       if (word[i] == "") continue
-      # Keywords of the call (DEPENDS, NATIVE_ONLY, BROWSER_ONLY) are capitals.
+      # Keywords of the call (DEPENDS, MAINS, NATIVE, BROWSER) are capitals.
       if (word[i] ~ /^[A-Z_]+$/) {
         keyword = word[i]
-        if (keyword == "BROWSER_ONLY") kind = "browser"
+        if (keyword == "NATIVE") kind = "native"
+        if (keyword == "BROWSER") kind = "browser"
         continue
       }
       if (layer == "") { layer = word[i]; may = layer; continue }
-      if (keyword == "NATIVE_ONLY") { native = native " " word[i]; continue }
       if (keyword != "DEPENDS") continue
       if (!(word[i] in allowed)) {
         printf "layer check: %s depends on %s, which is no layer before it\n", layer, word[i] > "/dev/stderr"
         bad = 1
         continue
       }
+      depends = depends " " word[i]
       may = may " " allowed[word[i]]
     }
     if (layer == "") next
+    # What a layer depends on is compiled wherever the layer is.
+    m = split(depends, dep, / /)
+    for (j = 1; j <= m; j++) {
+      if (dep[j] == "" || kinds[dep[j]] == "both" || kinds[dep[j]] == kind) continue
+      if (kind == "both")
+        printf "layer check: %s is of the core, which knows no device, but depends on %s, a layer of the %s build alone\n", layer, dep[j], kinds[dep[j]] > "/dev/stderr"
+      else
+        printf "layer check: %s, a layer of the %s build, depends on %s, a layer of the %s build alone\n", layer, kind, dep[j], kinds[dep[j]] > "/dev/stderr"
+      bad = 1
+    }
     allowed[layer] = may
-    print layer "|" kind "|" may "|" native
+    kinds[layer] = kind
+    print layer "|" kind "|" may
   }
   END { exit bad }
 ' "$layers") || { echo "layer check: the layer graph in $layers is broken" >&2; exit 1; }
@@ -60,26 +71,18 @@ if [ -z "$graph" ]; then
   exit 1
 fi
 
-# Which build compiles FOLDER/FILE: "native" (the Linux programs alone),
-# "browser" (the page alone) or "both".
+# Which build compiles FOLDER's sources: "native" (the Linux programs
+# alone), "browser" (the page alone) or "both" (the core).
 build_of() {
-  folder=$1
-  stem=${2%.*}
-  line=$(printf '%s\n' "$graph" | grep "^$folder|" || true)
+  line=$(printf '%s\n' "$graph" | grep "^$1|" || true)
   case $line in
-    *"|browser|"*) echo browser; return ;;
-  esac
-  case $stem in
-    browser_*) echo browser; return ;;
-    main | main_*) echo native; return ;;
-  esac
-  case "${line##*|} " in
-    *" $stem "*) echo native ;;
+    *"|native|"*) echo native ;;
+    *"|browser|"*) echo browser ;;
     *) echo both ;;
   esac
 }
 
-reports=$(printf '%s\n' "$graph" | while IFS='|' read -r layer kind permitted native; do
+reports=$(printf '%s\n' "$graph" | while IFS='|' read -r layer kind permitted; do
   [ -d "$layer" ] || continue
   # Every project include: "folder/name.h".
   grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "$layer"/*.h "$layer"/*.cpp 2>/dev/null |
@@ -92,15 +95,13 @@ reports=$(printf '%s\n' "$graph" | while IFS='|' read -r layer kind permitted na
         *) printf 'layer check: %s includes %s/, which %s/ must not know\n' "$where" "$target" "$layer"
            continue ;;
       esac
-      source=${where%%:*}
-      source_build=$(build_of "$layer" "${source##*/}")
-      header_build=$(build_of "$target" "${included##*/}")
-      case $source_build/$header_build in
+      header_build=$(build_of "$target")
+      case $kind/$header_build in
         both/both | native/native | native/both | browser/browser | browser/both) ;;
-        both/*) printf 'layer check: %s includes %s, which only the %s build has, from a source both builds compile\n' \
+        both/*) printf 'layer check: %s includes %s, a device of the %s build, from the core\n' \
                   "$where" "$included" "$header_build" ;;
         *) printf 'layer check: %s includes %s, which only the %s build has, from a source of the %s build\n' \
-             "$where" "$included" "$header_build" "$source_build" ;;
+             "$where" "$included" "$header_build" "$kind" ;;
       esac
     done
 done)

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/program_end.h"
-#include "console/terminal_device.h"
+#include "terminal/terminal_device.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Writes raysweep's icon (display/raysweep_icon.h) at one size as a PNG.
+// Writes raysweep's icon (graphics/raysweep_icon.h) at one size as a PNG.
 //   render_icon SIZE FILE.png
 #include <array>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include <zlib.h>
 
-#include "display/raysweep_icon.h"
+#include "graphics/raysweep_icon.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-#include "console/browser_device.h"
-#include "display/graphics_display.h"
-#include "display/sweep_pace.h"
+#include "web/browser_device.h"
+#include "graphics/graphics_display.h"
+#include "graphics/sweep_pace.h"
 
 namespace tally {
 

@@ -1,8 +1,8 @@
 // raysweep on the web page: the wipes on the page's canvas, the space bar
 // from the page's keyboard.
-#include "console/browser_device.h"
-#include "display/graphics_screen.h"
-#include "display/wipe_loop.h"
+#include "web/browser_device.h"
+#include "graphics/graphics_screen.h"
+#include "graphics/wipe_loop.h"
 #include "web/canvas_display.h"
 #include "web/page_program.h"
 

@@ -1,5 +1,5 @@
 // tm4 on the web page: the tool on the browser's console device.
-#include "console/browser_device.h"
+#include "web/browser_device.h"
 #include "tool/tool.h"
 #include "web/page_program.h"
 

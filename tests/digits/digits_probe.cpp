@@ -27,7 +27,7 @@
 
 #include "base/stop.h"
 #include "console/console.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "numeric/arithmetic.h"
 #include "numeric/extended.h"
 #include "numeric/number_format.h"

@@ -7,7 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_colours.h"
-#include "console/terminal_presenter.h"
+#include "vt/terminal_presenter.h"
 #include "tests/support/pty_terminal.h"
 
 namespace tally::e2e {

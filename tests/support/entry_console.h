@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "console/pc_colours.h"
 #include "console/pc_keys.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/graphics_terminal.h"
+#include "picture/graphics_terminal.h"
 
 namespace tally::e2e {
 

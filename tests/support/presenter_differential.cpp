@@ -7,7 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_colours.h"
-#include "console/terminal_presenter.h"
+#include "vt/terminal_presenter.h"
 #include "console/text_screen.h"
 #include "tests/support/no_bce_terminal.h"
 #include "tests/support/vterm_screen.h"

@@ -10,7 +10,7 @@
 
 #include "base/stop.h"
 #include "console/console.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "console/pc_colours.h"
 #include "tool/tool.h"
 

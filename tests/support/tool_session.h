@@ -11,7 +11,7 @@
 #include "base/stop.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/title_frame.h"
 #include "tool/tool.h"

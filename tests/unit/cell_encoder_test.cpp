@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/pc_colours.h"
-#include "display/cell_encoder.h"
+#include "picture/cell_encoder.h"
 
 namespace tally {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "display/raysweep_options.h"
-#include "tool/tm4_options.h"
+#include "programs/raysweep_options.h"
+#include "programs/tm4_options.h"
 
 namespace tally {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/stop.h"
 #include "console/console.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace tally {
 namespace {

@@ -1,8 +1,8 @@
-#include "console/cursor_shape.h"
+#include "terminal/cursor_shape.h"
 
 #include <gtest/gtest.h>
 
-#include "console/terminal_capabilities.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace tally {
 namespace {

@@ -1,11 +1,11 @@
 // Opening the graphics screen on a display: where the display cannot show
 // it, the program stops with "Illegal function call".
-#include "display/graphics_display.h"
+#include "graphics/graphics_display.h"
 
 #include <gtest/gtest.h>
 
 #include "base/stop.h"
-#include "display/graphics_screen.h"
+#include "graphics/graphics_screen.h"
 
 namespace tally {
 namespace {

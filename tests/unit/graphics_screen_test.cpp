@@ -1,4 +1,4 @@
-#include "display/graphics_screen.h"
+#include "graphics/graphics_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // screen say so by their variables or by the terminal type they set.
 #include <gtest/gtest.h>
 
-#include "display/graphics_terminal.h"
+#include "picture/graphics_terminal.h"
 
 namespace tally {
 namespace {

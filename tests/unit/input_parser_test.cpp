@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/input_parser.h"
+#include "vt/input_parser.h"
 
 namespace tally {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/terminal_input.h"
+#include "vt/terminal_input.h"
 #include "console/pc_keys.h"
 
 namespace tally {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_screen.h"
-#include "display/kitty_encoder.h"
+#include "graphics/graphics_screen.h"
+#include "picture/kitty_encoder.h"
 #include "tests/support/graphics_decoders.h"
 #include "tests/support/test_pictures.h"
 

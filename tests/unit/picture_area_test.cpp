@@ -1,6 +1,6 @@
 // Rectangles of pixels and where the 4:3 picture lies in a surface, for the
 // window and the terminal alike.
-#include "display/picture_area.h"
+#include "graphics/picture_area.h"
 
 #include <gtest/gtest.h>
 

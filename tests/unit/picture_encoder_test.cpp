@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_answers.h"
-#include "display/graphics_screen.h"
-#include "display/picture_encoder.h"
+#include "vt/terminal_answers.h"
+#include "graphics/graphics_screen.h"
+#include "picture/picture_encoder.h"
 
 namespace tally {
 namespace {

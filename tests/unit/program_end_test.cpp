@@ -9,7 +9,7 @@
 
 #include "base/stop.h"
 #include "console/console.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "console/pc_colours.h"
 
 namespace tally {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_screen.h"
-#include "display/sixel_encoder.h"
+#include "graphics/graphics_screen.h"
+#include "picture/sixel_encoder.h"
 #include "tests/support/graphics_decoders.h"
 #include "tests/support/test_pictures.h"
 

@@ -4,7 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
-#include "console/terminal_device.h"
+#include "terminal/terminal_device.h"
 
 namespace tally {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_screen.h"
-#include "display/kitty_encoder.h"
-#include "display/terminal_picture.h"
-#include "display/wipe_loop.h"
+#include "graphics/graphics_screen.h"
+#include "picture/kitty_encoder.h"
+#include "picture/terminal_picture.h"
+#include "graphics/wipe_loop.h"
 #include "tests/support/fake_graphics_terminal.h"
 #include "tests/support/graphics_decoders.h"
 #include "tests/support/test_pictures.h"

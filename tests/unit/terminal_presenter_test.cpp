@@ -1,4 +1,4 @@
-#include "console/terminal_presenter.h"
+#include "vt/terminal_presenter.h"
 #include "console/pc_colours.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The tone, heard through SDL's file-writing audio driver: the captured wave
 // is checked for its frequency (sign changes) and its length (samples).
-#include "console/tone.h"
+#include "sdl/tone.h"
 
 #include <SDL.h>
 #include <fcntl.h>

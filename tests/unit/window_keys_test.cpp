@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_device.h"
-#include "display/window_keys.h"
+#include "tests/support/memory_device.h"
+#include "window/window_keys.h"
 
 namespace tally {
 namespace {

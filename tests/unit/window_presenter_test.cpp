@@ -1,6 +1,6 @@
 // raysweep's window: the size it opens at, and the screen pixels a line
 // can change, which the next frame shows again.
-#include "display/window_presenter.h"
+#include "window/window_presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // 200 screen into the window's surface, and that a frame drawing only the
 // rows or columns drawn since the last one leaves the window exactly as a
 // whole redraw would.
-#include "display/window_scaler.h"
+#include "window/window_scaler.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "display/graphics_screen.h"
-#include "display/window_presenter.h"
+#include "graphics/graphics_screen.h"
+#include "window/window_presenter.h"
 #include "tests/support/pc_colours.h"
 
 namespace tally {

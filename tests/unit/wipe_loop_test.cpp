@@ -1,4 +1,4 @@
-#include "display/wipe_loop.h"
+#include "graphics/wipe_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/stop.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "console/pc_colours.h"
 #include "console/program_end.h"
 

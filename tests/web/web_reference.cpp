@@ -22,11 +22,11 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/memory_device.h"
+#include "tests/support/memory_device.h"
 #include "console/pc_colours.h"
 #include "console/program_end.h"
-#include "display/graphics_screen.h"
-#include "display/wipe_loop.h"
+#include "graphics/graphics_screen.h"
+#include "graphics/wipe_loop.h"
 #include "tool/tool.h"
 
 namespace {

@@ -1,0 +1,422 @@
+#include "terminal/terminal_device.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "terminal/cursor_shape.h"
+#include "vt/escape_sequences.h"
+#include "console/frame_time.h"
+#include "terminal/terminal_signals.h"
+#include "console/text_screen.h"
+
+namespace tally {
+
+namespace {
+
+void write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd wait_for{fd, POLLOUT, 0};
+        ::poll(&wait_for, 1, 100);
+        continue;
+      }
+      return;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+// Descriptors 0 to 2 that are closed at start are opened on /dev/null, so
+// that no pipe or terminal opened later takes their place: a closed
+// standard input then reads as empty, and a closed standard output cannot
+// become the terminal behind the presenter's back.
+void open_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    // The lowest free descriptor, so this one; anything else is not ours to keep.
+    if (null_fd >= 0 && null_fd != fd) ::close(null_fd);
+  }
+}
+
+bool wants_true_colour() {
+  const char* colour_term = std::getenv("COLORTERM");
+  return colour_term != nullptr &&
+         (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(TerminalStart start)
+    : colours_(wants_true_colour() ? ColourDepth::true_colour : ColourDepth::ansi_16),
+      capabilities_(read_terminal_capabilities(std::getenv("TERM"))),
+      presenter_(colours_, capabilities_.background_colour_erase ? BlankCells::erased
+                                                                 : BlankCells::written_as_spaces) {
+  open_closed_standard_descriptors();
+  if (::isatty(STDIN_FILENO) == 1) input_ = InputSource::terminal;
+  if (::isatty(STDOUT_FILENO) == 1) {
+    screen_ = ScreenSink::standard_output;
+    screen_fd_ = STDOUT_FILENO;
+  } else {
+    screen_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (screen_fd_ >= 0) screen_ = ScreenSink::controlling_terminal;
+  }
+  // A terminal that cannot place the cursor (TERM=dumb) is no screen: the
+  // programs refuse it before they start, and nothing reaches it here either.
+  if (!capabilities_.cursor_addressing && screen_fd_ >= 0) {
+    if (screen_ == ScreenSink::controlling_terminal) ::close(screen_fd_);
+    screen_fd_ = -1;
+    screen_ = ScreenSink::none;
+  }
+
+  const bool keys_from_terminal = input_ == InputSource::terminal;
+  terminal_settings::set_terminals(keys_from_terminal ? STDIN_FILENO : -1,
+                                   keys_from_terminal ? STDIN_FILENO : screen_fd_, screen_fd_);
+  // Keypad-transmit mode, where the entry has it, while the terminal is
+  // ours: the editing keys then send the forms the entry lists.
+  if (keys_from_terminal && screen_fd_ >= 0)
+    terminal_settings::keypad_transmit(capabilities_.keypad_transmit_on,
+                                       capabilities_.keypad_transmit_off);
+  if (start == TerminalStart::take_now) take_terminal();
+  terminal_signals::install();
+  // A program that takes the terminal at once draws its text screen, whose
+  // line editor shows its own cursor: the user's shape is asked for, to be
+  // given back at the end. The program does not wait for the answer: the
+  // answer window stays open until the DA1 answer that follows it (which
+  // comes after the shape's, terminals answer in order), however slow the
+  // link, so that no late answer becomes keys; a terminal that never
+  // answers has it closed after a while.
+  if (start == TerminalStart::take_now && keys_from_terminal && screen_fd_ >= 0 &&
+      terminal_settings::taken()) {
+    send(cursor_shape_request);
+    send(esc::DA1_request);
+    queried_ = &keys_;
+    keys_.expect_answers();
+    cursor_shape_window_ends_ = std::chrono::steady_clock::now() + cursor_shape_window;
+  }
+
+  if (screen_fd_ >= 0 && ::isatty(STDERR_FILENO) == 1) quiet_standard_error_.emplace();
+
+  // Until the terminal says what the user's shape is, it is taken to be the
+  // terminal's own default.
+  const char* terminal_type = std::getenv("TERM");
+  presenter_.set_cursor_shape_at_start(cursor_shape_default(
+      terminal_type != nullptr ? terminal_type : "", capabilities_.cursor_style_reset));
+
+  size_ = query_size();
+  presenter_.invalidate();
+  tone_ = std::make_unique<TonePlayer>([this] { bell(); });
+}
+
+TerminalDevice::~TerminalDevice() {
+  restore();
+  tone_.reset();
+  if (screen_ == ScreenSink::controlling_terminal) ::close(screen_fd_);
+}
+
+void TerminalDevice::take_terminal() {
+  if (running()) terminal_settings::claim(TerminalClaim::always);
+}
+
+void TerminalDevice::take_terminal_in_foreground() {
+  if (running()) terminal_settings::claim(TerminalClaim::in_foreground);
+}
+
+void TerminalDevice::ignore_character_device_input() {
+  struct stat input {};
+  if (input_ == InputSource::pipe_or_file && ::fstat(STDIN_FILENO, &input) == 0 &&
+      S_ISCHR(input.st_mode))
+    input_ = InputSource::ignored;
+}
+
+void TerminalDevice::end_signals_as(ScreenAtEnd at_end) {
+  terminal_settings::end_screen_as(at_end);
+}
+
+void TerminalDevice::show_own_picture(ScreenAtEnd at_end, std::string_view picture_removal) {
+  drawing_ = Drawing::own_picture;
+  at_end_ = at_end;
+  picture_removal_ = picture_removal;
+  terminal_settings::remove_picture_at_end(picture_removal);
+  end_signals_as(at_end);
+}
+
+void TerminalDevice::send_raw(std::string_view bytes) {
+  if (terminal_settings::taken() && running()) send(bytes);
+}
+
+TerminalGeometry TerminalDevice::geometry() const {
+  winsize window{};
+  if (screen_fd_ < 0 || ::ioctl(screen_fd_, TIOCGWINSZ, &window) != 0) return {};
+  return {window.ws_row, window.ws_col, window.ws_xpixel, window.ws_ypixel};
+}
+
+TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms) {
+  if (screen_fd_ < 0 || !terminal_settings::taken() || !running()) return {};
+  if (input_ == InputSource::terminal) {
+    send(requests);
+    queried_ = &keys_;
+    keys_.expect_answers();
+    read_answers(STDIN_FILENO, timeout_ms, keys_, &keys_read_early_);
+    // The window ends with the wait: what comes later is keys, as the key
+    // table reads them (a late report is no key and is dropped).
+    keys_.stop_expecting_answers();
+    return keys_.answers();
+  }
+  // Keys from a pipe: the answers arrive on the screen's terminal, which is
+  // read for them with no echo and no line editing, and kept so until the
+  // end, so that a late answer is never echoed over the picture.
+  if (answer_terminal_fd_ < 0) {
+    const char* name =
+        screen_ == ScreenSink::controlling_terminal ? "/dev/tty" : ::ttyname(screen_fd_);
+    const int fd = name != nullptr ? ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (!terminal_settings::lend(fd)) {
+      if (fd >= 0) ::close(fd);
+      return {};
+    }
+    answer_terminal_fd_ = fd;
+  }
+  terminal_settings::set_lent(terminal_settings::LentSettings::raw);
+  send(requests);
+  queried_ = &answer_terminal_input_;
+  answer_terminal_input_.expect_answers();
+  read_answers(answer_terminal_fd_, timeout_ms, answer_terminal_input_, nullptr);
+  answer_terminal_input_.stop_expecting_answers();
+  terminal_settings::set_lent(terminal_settings::LentSettings::without_echo);
+  return answer_terminal_input_.answers();
+}
+
+void TerminalDevice::drop_answers_still_due() {
+  // Terminals answer in order: once the DA1 answer is in, nothing is due.
+  if (queried_ == nullptr || queried_->answers().device_attributes_seen) return;
+  if (!terminal_settings::taken()) return;
+  TerminalInput& input = *queried_;
+  const int fd = answer_terminal_fd_ >= 0 ? answer_terminal_fd_ : STDIN_FILENO;
+  if (answer_terminal_fd_ >= 0) terminal_settings::set_lent(terminal_settings::LentSettings::raw);
+  input.expect_answers();
+  const auto give_up = std::chrono::steady_clock::now() + longest_wait_at_end;
+  std::deque<Text> dropped;
+  while (input.answers_expected() && readable_before(fd, give_up)) {
+    // A byte at a time: what follows the last answer is the user's, and
+    // stays in the terminal for the shell.
+    char byte = 0;
+    if (::read(fd, &byte, 1) != 1) break;
+    input.feed(std::string_view(&byte, 1), dropped);
+  }
+}
+
+TerminalSize TerminalDevice::query_size() const {
+  const TerminalGeometry now = geometry();
+  if (now.rows > 0 && now.columns > 0) return {now.rows, now.columns};
+  return {};
+}
+
+void TerminalDevice::send(std::string_view bytes) {
+  if (screen_fd_ < 0 || bytes.empty()) return;
+  write_all(screen_fd_, bytes.data(), bytes.size());
+}
+
+void TerminalDevice::handle_signal_events() {
+  // A resize and a return from suspension alike: the size may be new and
+  // what the terminal shows is not known.
+  if (!terminal_signals::take_screen_change()) return;
+  size_ = query_size();
+  presenter_.invalidate();
+  ++terminal_revision_;
+}
+
+void TerminalDevice::present(const TextScreen& screen) {
+  last_screen_ = &screen;
+  if (screen_fd_ < 0 || !running()) return;
+  handle_signal_events();
+  if (!terminal_settings::taken() || drawing_ == Drawing::own_picture) return;
+  send(presenter_.render(screen, size_));
+  take_cursor_shape_answer();
+  // Once the program has changed the cursor's shape, a way out by signal
+  // gives it back too.
+  if (presenter_.cursor_shape_changed()) {
+    const std::string restore = presenter_.cursor_shape_restore();
+    if (restore != cursor_shape_for_signals_) {
+      terminal_settings::give_cursor_shape_back(restore);
+      cursor_shape_for_signals_ = restore;
+    }
+  }
+}
+
+void TerminalDevice::take_cursor_shape_answer() {
+  if (cursor_shape_window_ends_ == std::chrono::steady_clock::time_point{}) return;
+  for (const std::string& payload : keys_.answers().device_control_strings) {
+    std::string shape = cursor_shape_from_answer(payload);
+    if (!shape.empty()) presenter_.set_cursor_shape_at_start(std::move(shape));
+  }
+  if (!keys_.answers_expected()) {
+    cursor_shape_window_ends_ = {};
+  } else if (std::chrono::steady_clock::now() >= cursor_shape_window_ends_) {
+    // No answer in all that time: what the terminal sends now is keys.
+    keys_.stop_expecting_answers();
+    cursor_shape_window_ends_ = {};
+  }
+}
+
+void TerminalDevice::present_frame(const TextScreen& screen) {
+  // Paced only where someone watches: keys from the terminal, the screen on
+  // it, and the screen shown (not the notice of a too small terminal).
+  if (!input_is_terminal() || !output_is_terminal() || !running()) return;
+  // One display refresh: the previous frame has been up that long.
+  std::this_thread::sleep_until(next_frame_);
+  present(screen);
+  if (presenter_.notice_shown()) return;
+  next_frame_ = std::chrono::steady_clock::now() + display_refresh_interval;
+}
+
+bool TerminalDevice::screen_hidden() const {
+  return screen_fd_ >= 0 && running() && presenter_.notice_shown();
+}
+
+bool TerminalDevice::repaint_after_signal() {
+  const bool was_hidden = screen_hidden();
+  if (last_screen_ != nullptr) present(*last_screen_);
+  return was_hidden && !screen_hidden();
+}
+
+InputRead TerminalDevice::read_input(int timeout_ms) {
+  if (!keys_read_early_.empty()) {
+    InputRead early;
+    early.keys = std::move(keys_read_early_);
+    keys_read_early_.clear();
+    return early;
+  }
+  if (input_ != InputSource::terminal) {
+    InputRead read;
+    const BytesRead raw = read_bytes(timeout_ms);
+    read.ended = raw.ended;
+    for (const char byte : raw.bytes) read.keys.push_back(Text(1, byte));
+    return read;
+  }
+  take_cursor_shape_answer();
+  return read_terminal_keys(keys_, timeout_ms, [this](int wait_ms) { return read_bytes(wait_ms); });
+}
+
+bool TerminalDevice::input_pending() const {
+  return input_ == InputSource::terminal && keys_.pending();
+}
+
+void TerminalDevice::settle_input(std::deque<Text>& keys) { keys_.settle(keys); }
+
+BytesRead TerminalDevice::read_bytes(int timeout_ms) {
+  BytesRead result;
+  // Keys that are not ours to read (the terminal while we are in the
+  // background, a character device that gives none): wait on the wake pipe
+  // alone, so that time-outs and repaints still work.
+  const bool read_keys = input_ == InputSource::pipe_or_file ||
+                         (input_ == InputSource::terminal && terminal_settings::taken());
+  const int wake_fd = terminal_signals::wake_fd();
+  pollfd watched[2] = {{read_keys ? STDIN_FILENO : -1, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  // Something to read on standard input, or its end.
+  constexpr short input_events = POLLIN | POLLHUP | POLLERR | POLLNVAL;
+  for (;;) {
+    const int ready = ::poll(watched, wake_fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        bool shown_again = false;
+        if (terminal_signals::screen_change_pending()) shown_again = repaint_after_signal();
+        // A wait goes on through a repaint, unless the screen came back
+        // into view: then keys held back meanwhile may act.
+        if (timeout_ms < 0 && !shown_again) continue;
+        return result;
+      }
+      result.ended = !input_is_terminal();
+      return result;
+    }
+    if (ready == 0) return result;
+    if (watched[1].revents & POLLIN) {
+      terminal_signals::drain_wake();
+      // A resize or a return from suspension while waiting: repaint now.
+      const bool shown_again = repaint_after_signal();
+      if (!(watched[0].revents & input_events)) {
+        if (timeout_ms < 0 && !shown_again) continue;
+        return result;
+      }
+    }
+    if (watched[0].revents & input_events) {
+      const ssize_t count = ::read(STDIN_FILENO, read_buffer_.data(), read_buffer_.size());
+      if (count > 0) {
+        result.bytes = std::string_view(read_buffer_.data(), static_cast<std::size_t>(count));
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of the file or pipe; on a terminal, a hang-up.
+        result.ended = true;
+      }
+      return result;
+    }
+    return result;
+  }
+}
+
+void TerminalDevice::write_standard_output(std::string_view bytes) {
+  // A pipe whose reader has gone (tm4 | true) must not end the program by
+  // SIGPIPE: the line is lost, the stop ends with its own status. SIGPIPE is
+  // held back during the write and the one the write raised taken away.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGPIPE) == 1 && sigismember(&previous, SIGPIPE) == 0) {
+    const timespec no_wait{0, 0};
+    ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void TerminalDevice::bell() { send(esc::BEL); }
+
+void TerminalDevice::sound_tone(int frequency, double seconds) { tone_->play(frequency, seconds); }
+
+void TerminalDevice::restore() {
+  if (!running()) return;
+  // A resize not yet seen: the last frame goes out for the size it is now.
+  if (screen_fd_ >= 0) handle_signal_events();
+  life_ = Life::restored;
+  // Answers still on their way are read before the settings go back, so
+  // that none is echoed or left for the shell.
+  drop_answers_still_due();
+  take_cursor_shape_answer();
+  // First, so that a resume signal arriving now cannot take the terminal again.
+  terminal_settings::claim(TerminalClaim::none);
+  if (terminal_settings::taken() && screen_fd_ >= 0) {
+    send(picture_removal_);
+    if (at_end_ != ScreenAtEnd::as_drawn)
+      send(screen_restore_text(at_end_));
+    else if (last_screen_ != nullptr)
+      send(presenter_.restore_sequence(*last_screen_, size_));
+    else
+      send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+    send(terminal_settings::keypad_transmit_off());
+  }
+  terminal_settings::give_back_at_end();
+  if (answer_terminal_fd_ >= 0) {
+    ::close(answer_terminal_fd_);
+    answer_terminal_fd_ = -1;
+  }
+  terminal_signals::uninstall();
+  quiet_standard_error_.reset();
+}
+
+}  // namespace tally

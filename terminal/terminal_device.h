@@ -1,0 +1,170 @@
+// The console on a real Linux terminal: raw keys from standard input, the
+// screen drawn by diff on standard output or the controlling terminal, the
+// terminal's settings recorded at start and given back on every way out,
+// including signals. With no terminal at all it runs headless. Its parts:
+// terminal_settings (raw mode and the settings), terminal_signals (the
+// signals), terminal_answers (the queries' answers), standard_error (kept
+// off the screen), frame_time (the animations' pace).
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_device.h"
+#include "sdl/standard_error.h"
+#include "vt/terminal_answers.h"
+#include "terminal/terminal_capabilities.h"
+#include "vt/terminal_input.h"
+#include "vt/terminal_presenter.h"
+#include "terminal/terminal_settings.h"
+#include "sdl/tone.h"
+
+namespace tally {
+
+// When the terminal becomes the program's: at once (tm4), or only when the
+// program asks, once it knows it will draw there or read keys from it.
+enum class TerminalStart { take_now, when_asked };
+
+// The terminal's size in cells and, where the terminal tells, in pixels.
+struct TerminalGeometry {
+  int rows = 0;
+  int columns = 0;
+  int pixel_width = 0;
+  int pixel_height = 0;
+  friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
+};
+
+class TerminalDevice : public ConsoleDevice {
+ public:
+  explicit TerminalDevice(TerminalStart start = TerminalStart::take_now);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  void present(const TextScreen& screen) override;
+  void present_frame(const TextScreen& screen) override;
+  InputRead read_input(int timeout_ms) override;
+  bool input_pending() const override;
+  int pending_key_wait_ms() const override { return escape_silence_ms; }
+  void settle_input(std::deque<Text>& keys) override;
+  bool input_is_terminal() const override { return input_ == InputSource::terminal; }
+  bool output_is_terminal() const override { return screen_ == ScreenSink::standard_output; }
+  void write_standard_output(std::string_view bytes) override;
+  void bell() override;
+  void sound_tone(int frequency, double seconds) override;
+  void restore() override;
+  bool screen_hidden() const override;
+
+  // Raw mode on the key terminal and the screen ours from now on. In the
+  // background the system stops us here until the shell brings us to the
+  // foreground, as for any full-screen program.
+  void take_terminal();
+  // The same, but only while in the terminal's foreground: in the background
+  // the terminal is left alone (no settings, no output, no reading) until a
+  // continue signal finds us in the foreground.
+  void take_terminal_in_foreground();
+  // There is a terminal to draw on (standard output or the controlling one).
+  bool has_screen_terminal() const { return screen_fd_ >= 0; }
+
+  // A standard input that is a character device but no terminal (/dev/null)
+  // gives no keys and never ends: for a program whose keys come from
+  // elsewhere (raysweep's window).
+  void ignore_character_device_input();
+
+  // From now on the program draws the screen itself with send_raw; the text
+  // screen is no longer presented, and every way out leaves the terminal as
+  // at_end says. picture_removal, sent first on every way out (signals
+  // included), takes away what an erase leaves (images a terminal keeps
+  // apart from its cells); it must outlive the device, a constant.
+  void show_own_picture(ScreenAtEnd at_end, std::string_view picture_removal = {});
+  // The text screen stays presented, but a stop by signal leaves the terminal
+  // as at_end says instead of below the 25 rows: for a program whose text
+  // screen stays blank while its picture is elsewhere (raysweep's window),
+  // so that a signal ends it as its own end does.
+  void end_signals_as(ScreenAtEnd at_end);
+  // Bytes for the screen terminal, at once, through the device's one writer.
+  void send_raw(std::string_view bytes);
+  // Sends the queries and reads the answers for at most timeout_ms, or until
+  // the DA1 answer (which the requests should end with) has come: the answer
+  // window. Keys typed meanwhile are kept for read_input. Whatever comes
+  // later is keys as the key table reads them (a report no key sends is
+  // dropped); answers still due at the end are read and dropped before the
+  // terminal is given back, so that none is echoed or left for the shell.
+  TerminalAnswers query(std::string_view requests, int timeout_ms);
+  TerminalGeometry geometry() const;
+  // Grows whenever what the terminal showed may be gone (a resize, a return
+  // from suspension): a program drawing its own picture draws it again.
+  std::uint64_t terminal_revision() const { return terminal_revision_; }
+  // The terminal takes 24-bit colours (COLORTERM says so).
+  bool true_colour() const { return colours_ == ColourDepth::true_colour; }
+  // What the terminal's terminfo entry says it can do (TERM).
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
+
+ private:
+  // Where keys come from: the terminal (decoded), a pipe or file (every
+  // byte a key), or nowhere (a character device that gives none).
+  enum class InputSource { terminal, pipe_or_file, ignored };
+  // Where the screen goes: standard output, the controlling terminal
+  // opened for it (standard output is not a terminal), or nowhere.
+  enum class ScreenSink { standard_output, controlling_terminal, none };
+  // Who draws the screen: the presenter from the text screen, or the
+  // program itself with send_raw.
+  enum class Drawing { text_screen, own_picture };
+  // Whether the terminal has been given back for good.
+  enum class Life { running, restored };
+
+  // At the end, answers still due are waited for this long at most.
+  static constexpr auto longest_wait_at_end = std::chrono::milliseconds(200);
+  // How long the answer to the shape request at start is waited for at most.
+  static constexpr auto cursor_shape_window = std::chrono::seconds(2);
+
+  void send(std::string_view bytes);
+  BytesRead read_bytes(int timeout_ms);
+  void drop_answers_still_due();
+  // The user's cursor shape, once the terminal has answered, for the end.
+  void take_cursor_shape_answer();
+  TerminalSize query_size() const;
+  void handle_signal_events();
+  // After a signal woke a wait: repaints; true when that brought the screen
+  // back into view.
+  bool repaint_after_signal();
+  bool running() const { return life_ == Life::running; }
+
+  ColourDepth colours_;
+  TerminalCapabilities capabilities_;
+  InputSource input_ = InputSource::pipe_or_file;
+  ScreenSink screen_ = ScreenSink::none;
+  int screen_fd_ = -1;  // where the screen goes; -1: nowhere
+  Drawing drawing_ = Drawing::text_screen;
+  ScreenAtEnd at_end_ = ScreenAtEnd::as_drawn;
+  std::string_view picture_removal_;
+  // The keys from the terminal, with the answers taken out of them.
+  TerminalInput keys_;
+  std::deque<Text> keys_read_early_;  // typed while a query waited for its answers
+  // Keys from a pipe: the screen's terminal, read for the answers alone.
+  int answer_terminal_fd_ = -1;
+  TerminalInput answer_terminal_input_;
+  // The input the last queries were answered on, whose DA1 answer may be due.
+  TerminalInput* queried_ = nullptr;
+  std::vector<char> read_buffer_ = std::vector<char>(64 * 1024);
+  std::uint64_t terminal_revision_ = 0;
+  // Standard error off the terminal while the screen is drawn there.
+  std::optional<StandardErrorSilenced> quiet_standard_error_;
+  Life life_ = Life::running;
+  TerminalPresenter presenter_;
+  // While the answer to the shape request may come (zero once it has, or
+  // the time is up).
+  std::chrono::steady_clock::time_point cursor_shape_window_ends_{};
+  // The shape the signals' way out gives back, as last told.
+  std::string cursor_shape_for_signals_;
+  TerminalSize size_;
+  const TextScreen* last_screen_ = nullptr;
+  // When the next animation frame may be shown.
+  std::chrono::steady_clock::time_point next_frame_{};
+  std::unique_ptr<TonePlayer> tone_;
+};
+
+}  // namespace tally

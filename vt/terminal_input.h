@@ -1,0 +1,80 @@
+// The one reader of the terminal's bytes: the parser cuts them into tokens
+// (input_parser.h), and each token is either an answer to a query, while
+// one is expected (terminal_answers.h), or keys (key_decoder.h). Answers
+// are taken only inside a query's answer window; outside it, whatever the
+// terminal sends is keys as the key table reads them.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string_view>
+
+#include "base/text.h"
+#include "console/console_device.h"
+#include "vt/input_parser.h"
+#include "vt/key_decoder.h"
+#include "vt/terminal_answers.h"
+
+namespace tally {
+
+class TerminalInput {
+ public:
+  // Decodes what arrived: keys are appended to keys, answers noted. A key
+  // or answer cut off at the end is kept until more arrive, so one split
+  // across reads comes out as one read in one piece would.
+  void feed(std::string_view bytes, std::deque<Text>& keys);
+  // True while a key or answer has begun and not ended.
+  bool pending() const { return parser_.pending(); }
+  // When bytes last arrived: the silence that settles what is pending is
+  // counted from there.
+  std::chrono::steady_clock::time_point last_bytes_at() const { return last_bytes_at_; }
+  // After a short silence: a lone ESC becomes Escape, a cut-off string is
+  // released (ESC and its first byte alone as the key they are), anything
+  // else left incomplete is dropped.
+  void settle(std::deque<Text>& keys);
+
+  // The queries have gone out: their answers are taken out of the input
+  // from now until the DA1 answer that closes them, or until
+  // stop_expecting_answers.
+  void expect_answers();
+  void stop_expecting_answers();
+  bool answers_expected() const { return parser_.mode() == InputMode::keys_and_answers; }
+  const TerminalAnswers& answers() const { return answers_; }
+
+ private:
+  void take(const InputToken& token, std::deque<Text>& keys);
+
+  InputParser parser_;
+  TerminalAnswers answers_;
+  std::chrono::steady_clock::time_point last_bytes_at_{};
+};
+
+struct BytesRead {
+  std::string_view bytes;
+  bool ended = false;
+};
+
+// One read of a terminal's keys, for a device: read_bytes(wait_ms) returns
+// what arrived within wait_ms. A lone ESC is only Escape once the rest of a
+// sequence has had time to arrive: while part of a key is pending the read
+// waits that long at most, and settles it if nothing came.
+template <typename ReadBytes>
+InputRead read_terminal_keys(TerminalInput& input, int timeout_ms, ReadBytes&& read_bytes) {
+  InputRead read;
+  // Silent long enough already (the bytes came while nobody was reading
+  // keys, during a query): settled before anything newer is read.
+  const auto silence = std::chrono::milliseconds(escape_silence_ms);
+  if (input.pending() && std::chrono::steady_clock::now() - input.last_bytes_at() >= silence)
+    input.settle(read.keys);
+  const bool was_pending = input.pending();
+  int wait = timeout_ms;
+  if (was_pending && (wait < 0 || wait > escape_silence_ms)) wait = escape_silence_ms;
+  const BytesRead raw = read_bytes(wait);
+  read.ended = raw.ended;
+  input.feed(raw.bytes, read.keys);
+  const bool silent = was_pending && raw.bytes.empty() && wait != 0;
+  if (input.pending() && (silent || raw.ended)) input.settle(read.keys);
+  return read;
+}
+
+}  // namespace tally

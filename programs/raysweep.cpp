@@ -35,12 +35,11 @@ int main(int argc, char* argv[]) {
   tally::TerminalDevice device(tally::TerminalStart::when_asked);
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
-  tally::WindowPresenter window(console);
+  tally::WindowPresenter window(console, tally::make_window_painter(build_switches));
   tally::DeviceGraphicsTerminal graphics_terminal(device);
   tally::TerminalGraphicsPresenter terminal(graphics_terminal);
   // --terminal: draw in this terminal even when a desktop is there.
   tally::SurfaceChoice surface(device, window, terminal, command.terminal);
-  tally::prepare_window(window, build_switches);
   return tally::run_program(
       console, [&] { tally::run_raysweep(console, screen, surface); },
       [&] {

@@ -145,10 +145,14 @@ else
   say "the image root made in $(($(date +%s) - started)) s: $(grep -c '^exact' "$work/image-plan.txt") packages at the listed version"
 fi
 if [ -f "$work/image-plan.txt" ]; then
+  say "the image's packages: $(grep -c '^exact' "$work/image-plan.txt") at the listed version," \
+    "$(grep -c '^other' "$work/image-plan.txt") at the version apt offers instead (listed in $report)," \
+    "$(grep -c '^missing\|^refused' "$work/image-plan.txt" || true) left out:" \
+    "$(awk '$1 == "missing" || $1 == "refused" { printf "%s ", $2 }' "$work/image-plan.txt")"
   awk '$1 == "other" { printf "pristine: %s %s: not offered; apt'"'"'s own version instead\n", $2, $3 }
        $1 == "missing" { printf "pristine: %s %s: apt has no such package; left out\n", $2, $3 }
        $1 == "refused" { printf "pristine: %s: apt refused it; left out\n", $2 }' \
-    "$work/image-plan.txt" | tee -a "$report"
+    "$work/image-plan.txt" >>"$report"
 fi
 
 # ---- A copy of the image, a fresh clone in it ------------------------------
@@ -175,7 +179,7 @@ mount_in "$root"
 # The packages installed in the root: name, version, installed size in KiB.
 installed() {
   in_root "$root" dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version} ${Installed-Size}\n' |
-    awk '$1 == "ii" { print $2, $3, $4 }' | sort
+    awk '$1 ~ /^i/ { print $2, $3, $4 }' | sort
 }
 # What one command installed: the packages new to the root and those it
 # moved to another version, their size installed, and what apt downloaded

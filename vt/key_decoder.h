@@ -20,8 +20,4 @@ void decode_key(const InputToken& token, std::deque<Text>& keys);
 // "=" (Alt+A is 30); nothing for any other key.
 std::optional<int> alt_scan_code(char key);
 
-// How long a lone ESC waits for the rest of a sequence before it counts as
-// the Escape key; a cut-off sequence or string is settled after it too.
-inline constexpr int escape_silence_ms = 40;
-
 }  // namespace tally

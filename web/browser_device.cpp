@@ -15,9 +15,14 @@ EM_JS(void, page_write, (const char* data, int length), {
   Module.page.write(HEAPU8.slice(data, data + length));
 });
 
-// Moves the key bytes typed so far into buffer; says how many.
+// Moves the bytes of the next key press (or paste) typed into buffer, as
+// many as fit; says how many, and page_input_whole whether they end it.
 EM_JS(int, page_take_input, (char* buffer, int capacity), {
   return Module.page.takeInput(HEAPU8.subarray(buffer, buffer + capacity));
+});
+
+EM_JS(int, page_input_whole, (), {
+  return Module.page.inputWhole() ? 1 : 0;
 });
 
 // Resolves when a key has been typed, or after timeout_ms (-1: no limit).
@@ -60,16 +65,23 @@ void BrowserDevice::present_frame(const TextScreen& screen) {
 }
 
 InputRead BrowserDevice::read_input(int timeout_ms) {
-  return read_terminal_keys(input_, timeout_ms, [this](int wait_ms) {
+  bool whole = false;
+  InputRead read = read_terminal_keys(input_, timeout_ms, [this, &whole](int wait_ms) {
     BytesRead read;
     int taken = page_take_input(input_buffer_.data(), input_chunk);
     if (taken == 0 && wait_ms != 0) {
       page_wait_input(wait_ms);
       taken = page_take_input(input_buffer_.data(), input_chunk);
     }
+    whole = taken > 0 && page_input_whole() != 0;
     read.bytes = std::string_view(input_buffer_.data(), static_cast<std::size_t>(taken));
     return read;
   });
+  // The widget hands over each key press, and each paste, whole: what is
+  // left pending at its end (a lone ESC) is all there will be, so it is
+  // settled now instead of after the terminal's silence.
+  if (whole && input_.pending()) input_.settle(read.keys);
+  return read;
 }
 
 void BrowserDevice::write_standard_output(std::string_view bytes) { send(bytes); }

@@ -45,7 +45,8 @@ class BrowserDevice : public ConsoleDevice {
   void hide_text_screen() { text_screen_hidden_ = true; }
 
  private:
-  // Bytes moved out of the page per read; more stay there for the next one.
+  // Bytes moved out of the page per read, of one key press or paste at
+  // most; more stay there for the next one.
   static constexpr int input_chunk = 4096;
 
   void send(std::string_view bytes);

@@ -58,7 +58,8 @@
 
   // One run of one program: its key queue and what it calls on the page.
   function makeSession(name) {
-    const input = [];
+    const input = [];  // the bytes of each key press or paste not yet taken
+    let inputWhole = false;
     let wake = null;
     // A program left for another one is parked for good: its waits never
     // end, so it costs nothing and touches the page no more.
@@ -83,12 +84,19 @@
           });
         });
       },
+      // One key press (or paste) at a time, as the widget handed it over,
+      // so that the device knows where each one ends.
       takeInput(buffer) {
-        const count = Math.min(buffer.length, input.length);
-        for (let i = 0; i < count; ++i) buffer[i] = input[i];
-        input.splice(0, count);
+        if (input.length === 0) return 0;
+        const first = input[0];
+        const count = Math.min(buffer.length, first.length);
+        buffer.set(first.subarray(0, count));
+        if (count === first.length) input.shift();
+        else input[0] = first.subarray(count);
+        inputWhole = count === first.length;
         return count;
       },
+      inputWhole() { return inputWhole; },
       waitInput(timeoutMs) {
         if (stopped) return never;
         ++state.inputWaits;
@@ -158,9 +166,9 @@
       },
       type(text) {
         state.keyTime = performance.now();
-        const bytes = Array.from(encoder.encode(text));
-        state.typed.push(bytes);
-        input.push(...bytes);
+        const bytes = encoder.encode(text);
+        state.typed.push(Array.from(bytes));
+        input.push(bytes);
         if (wake) wake();
       },
     };
@@ -215,10 +223,43 @@
     }
   });
 
-  // Keys the browser would take for itself go to the program instead
-  // (those a page may stop: Backspace, the function keys, Ctrl with a
-  // letter); the widget still turns them into the terminal's bytes.
+  // The selection to the clipboard, as a terminal's copy key does.
+  function copySelection() {
+    const text = terminal.getSelection();
+    if (!text) return;
+    const byCommand = () => {
+      const put = event => {
+        event.clipboardData.setData('text/plain', text);
+        event.preventDefault();
+      };
+      document.addEventListener('copy', put, { once: true });
+      document.execCommand('copy');
+      document.removeEventListener('copy', put);
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(text).catch(byCommand);
+    else byCommand();
+  }
+
+  // The keys of a Linux terminal's own: Ctrl+Shift with a key (Ctrl+Shift+V
+  // and Shift+Insert paste, Ctrl+Shift+C and Ctrl+Insert copy the
+  // selection, the rest are the browser's), never sent to the program.
+  // Every other key goes to the program, and those the browser would take
+  // for itself (those a page may stop: Backspace, the function keys, Ctrl
+  // with a letter) have the browser's action stopped; the widget turns them
+  // into the terminal's bytes.
   terminal.attachCustomKeyEventHandler(event => {
+    const copy = (event.ctrlKey && event.shiftKey && event.code === 'KeyC') ||
+                 (event.ctrlKey && !event.shiftKey && event.key === 'Insert');
+    const paste = (event.ctrlKey && event.shiftKey && event.code === 'KeyV') ||
+                  (event.shiftKey && !event.ctrlKey && event.key === 'Insert');
+    if (copy || paste || (event.ctrlKey && event.shiftKey && event.key.length === 1)) {
+      // A paste is the browser's own: the widget takes the pasted text.
+      if (copy && event.type === 'keydown') {
+        event.preventDefault();
+        copySelection();
+      }
+      return false;
+    }
     if (event.type === 'keydown' &&
         (event.key === 'Backspace' || /^F\d+$/.test(event.key) || (event.ctrlKey && event.key.length === 1)))
       event.preventDefault();

@@ -251,6 +251,47 @@ test('the page is small and loads nothing from elsewhere', async () => {
   assert.ok(total <= largestPageBytes, `the page's files come to ${total} bytes gzipped`);
 });
 
+// A file's bytes and those of every base64 data: URL inside it (the
+// programs' WebAssembly sits in their .js files so).
+function shippedBytes(file) {
+  const bytes = fs.readFileSync(file);
+  const embedded = [...bytes.toString('latin1').matchAll(/;base64,([A-Za-z0-9+/=]+)/g)]
+    .map(match => Buffer.from(match[1], 'base64'));
+  return [bytes, ...embedded];
+}
+
+test('the page is the same bytes whatever folder it is built in', async t => {
+  if (!fs.existsSync('/usr/bin/emcmake') && !process.env.PATH.split(':').some(dir => fs.existsSync(`${dir}/emcmake`))) {
+    t.skip('no emscripten to build the page with (scripts/setup.sh web)');
+    return;
+  }
+  // The clone's files as they stand, in two folders of different depths;
+  // node's packages shared, as npm ci would lay them out the same.
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tm-web-folders-'));
+  t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+  const tracked = execFileSync('git', ['-C', root, 'ls-files', '-z'], { encoding: 'utf8' }).split('\0').filter(Boolean);
+  const builds = [path.join(scratch, 'one'), path.join(scratch, 'a', 'second', 'clone')];
+  for (const folder of builds) {
+    for (const file of tracked) {
+      if (!fs.existsSync(path.join(root, file))) continue;
+      fs.mkdirSync(path.dirname(path.join(folder, file)), { recursive: true });
+      fs.cpSync(path.join(root, file), path.join(folder, file), { preserveTimestamps: true });
+    }
+    fs.symlinkSync(path.join(root, 'node_modules'), path.join(folder, 'node_modules'));
+    execFileSync('sh', ['scripts/web.sh'], { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+  }
+  const [first, second] = builds.map(folder => path.join(folder, 'out/web'));
+  const files = fs.readdirSync(first).sort();
+  assert.deepEqual(fs.readdirSync(second).sort(), files, 'the same files');
+  for (const file of files) {
+    assert.ok(fs.readFileSync(path.join(first, file)).equals(fs.readFileSync(path.join(second, file))),
+              `${file} is the same in both folders`);
+    for (const bytes of shippedBytes(path.join(first, file)))
+      for (const folder of [builds[0], scratch, root])
+        assert.equal(bytes.indexOf(folder), -1, `${file} names the folder it was built in (${folder})`);
+  }
+});
+
 test('tm4: every screen in the widget is the native screen, and each way it ends', async () => {
   const { page, requests, errors } = await openPage(`${origin}/index.html`);
   // The title, and how soon it is on the screen after the page was opened.
@@ -285,9 +326,15 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
     window.addEventListener('keydown', event =>
       setTimeout(() => keysPrevented.push([event.key, event.defaultPrevented])), true);
   });
-  // Escape alone is Escape only after a silence: the whole line goes.
+  await step(page, 'an entry begun', ['i', '7']);
+  // Escape clears the whole line, at once: the widget hands over each key
+  // whole, so no wait for the rest of a sequence comes first.
+  const waitsBeforeEscape = await page.evaluate(() => tally.state.inputWaits);
+  await step(page, 'the entry cleared by Escape', ['Escape']);
+  assert.equal(await page.evaluate(() => tally.state.inputWaits), waitsBeforeEscape + 1,
+               'Escape is taken with no wait but the one for the next key (none for the rest of a sequence)');
   const typing = await step(page, 'an entry being typed',
-                            ['i', '7', 'Escape', '9', 'Backspace', '8', 'F1', 'Control+W', 'Control+G']);
+                            ['9', 'Backspace', '8', 'F1', 'Control+W', 'Control+G']);
   assert.ok(typing.native.bells >= 1, 'Ctrl+G in the entry rings the bell');
   const prevented = await page.evaluate(() => keysPrevented);
   for (const key of ['Backspace', 'F1'])
@@ -345,6 +392,57 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
     console.log(`figure: a key to its update drawn: median ${keyTimes[keyTimes.length >> 1][1].toFixed(1)} ms, ` +
                 `${within} of ${keyTimes.length} keys within a frame (16.7 ms); the slowest: ${slowest}`);
   assert.deepEqual(requestsElsewhere(requests, `${origin}/`), [], 'requests to anywhere else');
+  assert.deepEqual(errors, [], 'errors on the page');
+  await page.close();
+});
+
+// The clipboard of the page's origin, readable and writable by the test.
+async function allowClipboard() {
+  await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
+                                                                     'clipboard-sanitized-write']);
+}
+
+test("tm4: the terminal's paste and copy keys, and a pasted key sequence", async () => {
+  await allowClipboard();
+  const { page, errors } = await openPage(`${origin}/index.html`);
+  const putOnClipboard = text => page.evaluate(text => navigator.clipboard.writeText(text), text);
+  // A paste is the program's input as one piece, in place of any key of
+  // its own.
+  const pasted = async (name, key, text) => {
+    await putOnClipboard(text);
+    const count = await page.evaluate(() => tally.state.typed.length);
+    await settled(page, count);
+    await press(page, key);
+    await settled(page, count + 1);
+    assert.deepEqual(await page.evaluate(() => tally.state.typed.at(-1)), [...Buffer.from(text)],
+                     `${name}: ${key} sends the clipboard's text`);
+    await step(page, name, []);
+  };
+  await step(page, 'the layout', ['Space', 'i']);
+  await pasted('a number pasted with Ctrl+Shift+V', 'Control+Shift+V', '12');
+  await pasted('more pasted with Shift+Insert', 'Shift+Insert', '.5');
+  await step(page, 'the pasted number taken', ['Enter']);
+  // A key's sequence pasted whole is that key: Down moves the highlight.
+  await pasted('the Down key\'s sequence pasted', 'Control+Shift+V', '\x1b[B');
+
+  // The selection copied, with neither key sent to the program (Ctrl+C
+  // alone is tm4's break).
+  for (const key of ['Control+Shift+C', 'Control+Insert']) {
+    await putOnClipboard('nothing yet');
+    const count = await page.evaluate(() => tally.state.typed.length);
+    const selected = await page.evaluate(() => {
+      tally.terminal.selectLines(0, 0);
+      return tally.terminal.getSelection();
+    });
+    assert.ok(selected.trim().length > 0, 'the top row has text to select');
+    await press(page, key);
+    await waitUntil(page, `the selection copied by ${key}`,
+                    text => navigator.clipboard.readText().then(got => got === text), selected);
+    assert.equal(await page.evaluate(() => tally.state.typed.length), count, `${key} sends the program nothing`);
+    assert.equal(await page.evaluate(() => tally.state.running), true, `${key} leaves tm4 running`);
+  }
+  await page.evaluate(() => tally.terminal.clearSelection());
+  await step(page, 'after the copies', []);
   assert.deepEqual(errors, [], 'errors on the page');
   await page.close();
 });

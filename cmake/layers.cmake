@@ -87,7 +87,7 @@ tm_layer(vt DEPENDS console)
 tm_layer(sdl NATIVE)                            # SDL loaded and kept quiet; the tone
 tm_layer(terminal NATIVE DEPENDS vt sdl)        # the Linux terminal
 tm_layer(picture NATIVE DEPENDS terminal graphics) # raysweep's picture in the terminal
-tm_layer(window NATIVE DEPENDS vt sdl graphics) # raysweep's desktop window
+tm_layer(window NATIVE DEPENDS sdl graphics)    # raysweep's desktop window
 tm_layer(web BROWSER DEPENDS tool graphics vt   # the browser device and both pages
          MAINS tm4_page raysweep_page)
 # The Linux programs' mains, which pick their devices.

@@ -14,13 +14,45 @@ using extended_detail::Unpacked;
 
 namespace extended_detail {
 
+// A NaN or an infinity has its integer bit set; without it the encoding
+// is a pseudo-NaN or pseudo-infinity, which is_unsupported names.
 bool is_nan(Extended v) {
-  return v.biased_exponent() == Extended::all_ones_exponent && (v.significand() << 1) != 0;
+  return v.biased_exponent() == Extended::all_ones_exponent && (v.significand() & Extended::integer_bit) != 0 &&
+         (v.significand() << 1) != 0;
 }
 bool is_infinite(Extended v) {
-  return v.biased_exponent() == Extended::all_ones_exponent && (v.significand() << 1) == 0;
+  return v.biased_exponent() == Extended::all_ones_exponent && v.significand() == Extended::integer_bit;
 }
 bool is_zero(Extended v) { return v.biased_exponent() == 0 && v.significand() == 0; }
+bool is_unsupported(Extended v) {
+  return v.biased_exponent() != 0 && (v.significand() & Extended::integer_bit) == 0;
+}
+
+Extended canonical(Extended v) {
+  if (v.biased_exponent() == 0 && (v.significand() & Extended::integer_bit) != 0)
+    return Extended::from_fields(v.negative(), 1, v.significand());
+  return v;
+}
+
+namespace {
+Extended quieted(Extended nan) {
+  return Extended::from_fields(nan.negative(), nan.biased_exponent(), nan.significand() | (Extended::integer_bit >> 1));
+}
+}  // namespace
+
+std::optional<Extended> propagate_nan(Extended a) {
+  if (is_unsupported(a)) return Extended::quiet_nan();
+  if (is_nan(a)) return quieted(a);
+  return std::nullopt;
+}
+
+std::optional<Extended> propagate_nan(Extended a, Extended b) {
+  if (is_unsupported(a) || is_unsupported(b)) return Extended::quiet_nan();
+  if (!is_nan(b)) return propagate_nan(a);
+  if (!is_nan(a)) return quieted(b);
+  if (a.significand() != b.significand()) return quieted(a.significand() > b.significand() ? a : b);
+  return quieted(a.negative() ? b : a);
+}
 
 Unpacked unpack(Extended v) {
   if (v.significand() == 0) return {v.negative(), 0, 0};
@@ -75,9 +107,12 @@ Extended round_to_extended(bool negative, Uint128 magnitude, int scale) {
 
 }  // namespace extended_detail
 
+using extended_detail::canonical;
 using extended_detail::is_infinite;
 using extended_detail::is_nan;
+using extended_detail::is_unsupported;
 using extended_detail::is_zero;
+using extended_detail::propagate_nan;
 using extended_detail::unpack;
 
 namespace {
@@ -100,7 +135,12 @@ std::uint64_t to_ieee_bits(Extended v) {
   const std::uint64_t sign = v.negative() ? std::uint64_t{1} << (total_bits - 1) : 0;
   constexpr std::uint64_t exponent_all_ones = static_cast<std::uint64_t>(2 * max_exponent - 1);
   const std::uint64_t infinity = exponent_all_ones << fraction_bits;
-  if (is_nan(v)) return sign | infinity | (std::uint64_t{1} << (fraction_bits - 1));
+  // A NaN keeps the top of its payload and is quiet; an unsupported
+  // operand gives the default NaN.
+  if (const auto nan = propagate_nan(v)) {
+    const std::uint64_t nan_sign = nan->negative() ? std::uint64_t{1} << (total_bits - 1) : 0;
+    return nan_sign | infinity | ((nan->significand() & ~Extended::integer_bit) >> (63 - fraction_bits));
+  }
   if (is_infinite(v)) return sign | infinity;
   if (is_zero(v)) return sign;
   const Unpacked u = unpack(v);
@@ -140,7 +180,9 @@ Extended::operator float() const {
 }
 
 std::int64_t Extended::truncated() const {
-  if (is_nan(*this) || is_zero(*this)) return 0;
+  // The x87's integer indefinite for what it cannot convert.
+  if (is_nan(*this) || is_unsupported(*this)) return INT64_MIN;
+  if (is_zero(*this)) return 0;
   if (is_infinite(*this)) return negative() ? INT64_MIN : INT64_MAX;
   const Unpacked u = unpack(*this);
   if (u.exponent < 0) return 0;
@@ -150,8 +192,9 @@ std::int64_t Extended::truncated() const {
 }
 
 Extended operator+(Extended a, Extended b) {
-  if (is_nan(a)) return a;
-  if (is_nan(b)) return b;
+  if (const auto nan = propagate_nan(a, b)) return *nan;
+  a = canonical(a);
+  b = canonical(b);
   if (is_infinite(a)) {
     if (is_infinite(b) && a.negative() != b.negative()) return Extended::quiet_nan();
     return a;
@@ -175,10 +218,15 @@ Extended operator+(Extended a, Extended b) {
   return round_to_extended(larger.negative, x - y, scale);
 }
 
+Extended operator-(Extended a, Extended b) {
+  // A NaN subtrahend keeps its own sign.
+  if (const auto nan = propagate_nan(a, b)) return *nan;
+  return a + -b;
+}
+
 Extended operator*(Extended a, Extended b) {
   const bool negative = a.negative() != b.negative();
-  if (is_nan(a)) return a;
-  if (is_nan(b)) return b;
+  if (const auto nan = propagate_nan(a, b)) return *nan;
   if (is_infinite(a) || is_infinite(b)) {
     if (is_zero(a) || is_zero(b)) return Extended::quiet_nan();
     return Extended::infinity(negative);
@@ -191,8 +239,9 @@ Extended operator*(Extended a, Extended b) {
 
 Extended operator/(Extended a, Extended b) {
   const bool negative = a.negative() != b.negative();
-  if (is_nan(a)) return a;
-  if (is_nan(b)) return b;
+  // An unnormal zero divisor among the unsupported operands: the default
+  // NaN, never a division by a zero significand.
+  if (const auto nan = propagate_nan(a, b)) return *nan;
   if (is_infinite(a)) return is_infinite(b) ? Extended::quiet_nan() : Extended::infinity(negative);
   if (is_infinite(b)) return Extended::from_fields(negative, 0, 0);
   if (is_zero(b)) return is_zero(a) ? Extended::quiet_nan() : Extended::infinity(negative);
@@ -214,7 +263,9 @@ Extended operator/(Extended a, Extended b) {
 }
 
 std::partial_ordering operator<=>(Extended a, Extended b) {
-  if (is_nan(a) || is_nan(b)) return std::partial_ordering::unordered;
+  if (propagate_nan(a, b)) return std::partial_ordering::unordered;
+  a = canonical(a);
+  b = canonical(b);
   if (is_zero(a) && is_zero(b)) return std::partial_ordering::equivalent;
   // Within one sign the encodings order as the magnitudes do.
   const auto magnitude = [](Extended v) {
@@ -227,13 +278,14 @@ std::partial_ordering operator<=>(Extended a, Extended b) {
   return (ma < mb) != a.negative() ? std::partial_ordering::less : std::partial_ordering::greater;
 }
 
-bool isnan(Extended v) { return is_nan(v); }
+bool isnan(Extended v) { return is_nan(v) || is_unsupported(v); }
 bool isinf(Extended v) { return is_infinite(v); }
 
 Extended fabs(Extended v) { return Extended::from_fields(false, v.biased_exponent(), v.significand()); }
 
 Extended floor(Extended v) {
-  if (is_nan(v) || is_infinite(v) || is_zero(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
+  if (is_infinite(v) || is_zero(v)) return v;
   const Unpacked u = unpack(v);
   if (u.exponent >= 63) return v;
   if (u.exponent < 0) return v.negative() ? Extended(-1) : Extended(0);
@@ -245,7 +297,8 @@ Extended floor(Extended v) {
 }
 
 Extended nearbyint(Extended v) {
-  if (is_nan(v) || is_infinite(v) || is_zero(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
+  if (is_infinite(v) || is_zero(v)) return v;
   const Unpacked u = unpack(v);
   if (u.exponent >= 63) return v;
   if (u.exponent < -1) return Extended::from_fields(v.negative(), 0, 0);
@@ -283,7 +336,8 @@ std::uint64_t integer_square_root(Uint128 n, Uint128& remainder) {
 }  // namespace
 
 Extended sqrt(Extended v) {
-  if (is_nan(v) || is_zero(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
+  if (is_zero(v)) return v;
   if (v.negative()) return Extended::quiet_nan();
   if (is_infinite(v)) return v;
   const Unpacked u = unpack(v);

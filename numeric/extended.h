@@ -8,7 +8,15 @@
 // included. Add, subtract, multiply, divide, square root and every conversion
 // round their exact result once, to nearest with ties to even, exactly as
 // the x87 does at its extended precision; the transcendental functions are
-// computed with a 128-bit significand and then rounded once.
+// computed with a 128-bit significand whose lowest bit records whether
+// anything was lost, then rounded once.
+//
+// NaNs and the encodings the x87 refuses follow the x87's rules, in every
+// operation and function alike (extended_detail::propagate_nan): a NaN
+// operand comes back quieted, of two NaNs the one with the larger
+// significand; an unnormal, pseudo-infinity or pseudo-NaN operand gives the
+// default NaN, compares unordered and is a NaN to isnan; a pseudo-denormal
+// is read as the normal value it stands for.
 //
 // The free functions below carry <cmath>'s names so that code written for
 // long double (`using std::sqrt; sqrt(v)`) serves both types unchanged.
@@ -95,7 +103,7 @@ class Extended {
   constexpr Extended operator+() const { return *this; }
 
   friend Extended operator+(Extended a, Extended b);
-  friend Extended operator-(Extended a, Extended b) { return a + -b; }
+  friend Extended operator-(Extended a, Extended b);
   friend Extended operator*(Extended a, Extended b);
   friend Extended operator/(Extended a, Extended b);
   Extended& operator+=(Extended other) { return *this = *this + other; }

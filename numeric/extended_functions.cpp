@@ -1,8 +1,16 @@
 // Extended's transcendental functions. Each is computed in a wider format
-// of our own (a 128-bit significand, truncating arithmetic) from series on
-// a reduced argument, and the result is rounded once to 64 bits: the error
-// before that rounding is near 2^-120 of the value, so the result is the
-// correctly rounded one except in the rarest near-midpoint cases.
+// of our own (a 128-bit significand) from series on a reduced argument, and
+// the result is rounded once to 64 bits: the error before that rounding is
+// near 2^-120 of the value, so the result is the correctly rounded one
+// except in the rarest near-midpoint cases.
+//
+// Every step of the wider format rounds to odd: its result's lowest bit is
+// set whenever bits were lost. A series is summed in 256 bits and rounded
+// once, its first negligible term added before it stops. So a value that
+// lies just above or below a halfway point of the 64-bit format never comes
+// out as that halfway point itself, where rounding to even would pick the
+// wrong side: exp(2^-64) is 1 + 2^-64 + 2^-129 + ..., and without that bit
+// the 2^-129 falls off and the sum ties.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -16,8 +24,8 @@ namespace tally {
 namespace {
 
 using extended_detail::is_infinite;
-using extended_detail::is_nan;
 using extended_detail::is_zero;
+using extended_detail::propagate_nan;
 using extended_detail::round_to_extended;
 using extended_detail::Uint128;
 using extended_detail::unpack;
@@ -31,17 +39,33 @@ constexpr int leading_zeros(Uint128 n) {
 }
 
 // significand x 2^(exponent - 127) with the significand's top bit set, or
-// zero (significand 0): the value lies in [2^exponent, 2^(exponent+1)).
+// zero (significand 0): the value lies in [2^exponent, 2^(exponent+1)). An
+// inexact value has its lowest bit set (rounded to odd).
 struct Wide {
   bool negative = false;
   int exponent = 0;
   Uint128 significand = 0;
 };
 
+// (high x 2^128 + low) x 2^scale, rounded to odd at 128 bits.
+constexpr Wide make_wide(bool negative, Uint128 high, Uint128 low, int scale) {
+  if (high == 0 && low == 0) return {};
+  const int shift = high != 0 ? leading_zeros(high) : 128 + leading_zeros(low);
+  Uint128 top = 0, lost = 0;
+  if (shift == 0) {
+    top = high;
+    lost = low;
+  } else if (shift < 128) {
+    top = (high << shift) | (low >> (128 - shift));
+    lost = low << shift;
+  } else {
+    top = low << (shift - 128);
+  }
+  return {negative, scale + 255 - shift, top | (lost != 0 ? 1 : 0)};
+}
+
 constexpr Wide make_wide(bool negative, Uint128 magnitude, int scale) {
-  if (magnitude == 0) return {};
-  const int shift = leading_zeros(magnitude);
-  return {negative, scale + 127 - shift, magnitude << shift};
+  return make_wide(negative, 0, magnitude, scale);
 }
 
 constexpr Wide whole(std::uint64_t n) { return make_wide(false, n, 0); }
@@ -62,7 +86,7 @@ constexpr Wide operator-(Wide a) {
   return a;
 }
 
-// The top 128 bits of the 256-bit product, the rest dropped.
+// The whole 256-bit product, rounded to odd.
 constexpr Wide operator*(Wide a, Wide b) {
   if (a.significand == 0 || b.significand == 0) return {};
   constexpr Uint128 low_half = ~std::uint64_t{0};
@@ -71,29 +95,53 @@ constexpr Wide operator*(Wide a, Wide b) {
   const Uint128 p11 = a1 * b1, p10 = a1 * b0, p01 = a0 * b1, p00 = a0 * b0;
   const Uint128 middle = (p10 & low_half) + (p01 & low_half) + (p00 >> 64);
   const Uint128 high = p11 + (p10 >> 64) + (p01 >> 64) + (middle >> 64);
-  return make_wide(a.negative != b.negative, high, a.exponent + b.exponent - 126);
+  const Uint128 low = (middle << 64) | (p00 & low_half);
+  return make_wide(a.negative != b.negative, high, low, a.exponent + b.exponent - 254);
 }
 
+// The exact sum in 256 bits (the smaller operand's bits beyond them kept as
+// a sticky bit), rounded to odd.
 constexpr Wide operator+(Wide a, Wide b) {
   if (b.significand == 0) return a;
   if (a.significand == 0) return b;
   if (b.exponent > a.exponent || (b.exponent == a.exponent && b.significand > a.significand))
     std::swap(a, b);
-  // One bit of room for a carry; what falls off the smaller one is dropped.
-  const int distance = a.exponent - b.exponent;
-  const Uint128 x = a.significand >> 1;
-  const Uint128 y = distance >= 127 ? 0 : (b.significand >> 1) >> distance;
-  return make_wide(a.negative, a.negative == b.negative ? x + y : x - y, a.exponent - 126);
+  // Both with one bit of room above for a carry; the smaller one aligned.
+  const int shift = 1 + a.exponent - b.exponent;
+  const Uint128 x_high = a.significand >> 1, x_low = a.significand << 127;
+  Uint128 y_high = 0, y_low = 0;
+  if (shift < 128) {
+    y_high = b.significand >> shift;
+    y_low = b.significand << (128 - shift);
+  } else if (shift == 128) {
+    y_low = b.significand;
+  } else if (shift < 256) {
+    y_low = (b.significand >> (shift - 128)) |
+            ((b.significand & ((Uint128{1} << (shift - 128)) - 1)) != 0 ? 1 : 0);
+  } else {
+    y_low = 1;
+  }
+  Uint128 high = 0, low = 0;
+  if (a.negative == b.negative) {
+    low = x_low + y_low;
+    high = x_high + y_high + (low < x_low ? 1 : 0);
+  } else {
+    low = x_low - y_low;
+    high = x_high - y_high - (x_low < y_low ? 1 : 0);
+  }
+  return make_wide(a.negative, high, low, a.exponent - 254);
 }
 
 constexpr Wide operator-(Wide a, Wide b) { return a + -b; }
 
-// 128 quotient bits by long division; b is never zero here.
+// 128 quotient bits by long division, its top bit set, and a nonzero
+// remainder as the sticky bit; b is never zero here.
 constexpr Wide operator/(Wide a, Wide b) {
   if (a.significand == 0) return {};
+  const int steps = a.significand < b.significand ? 129 : 128;
   Uint128 rest = a.significand, quotient = 0;
   bool carry = false;
-  for (int i = 0; i < 128; ++i) {
+  for (int i = 0; i < steps; ++i) {
     quotient <<= 1;
     if (carry || rest >= b.significand) {
       rest -= b.significand;
@@ -102,7 +150,8 @@ constexpr Wide operator/(Wide a, Wide b) {
     carry = (rest >> 127) != 0;
     rest <<= 1;
   }
-  return make_wide(a.negative != b.negative, quotient, a.exponent - b.exponent - 127);
+  if (carry || rest != 0) quotient |= 1;
+  return make_wide(a.negative != b.negative, quotient, a.exponent - b.exponent - steps + 1);
 }
 
 constexpr Wide scaled(Wide a, int power_of_two) {
@@ -112,7 +161,8 @@ constexpr Wide scaled(Wide a, int power_of_two) {
 
 constexpr Wide one = whole(1);
 constexpr Wide half_pi = {false, 0, uint128(0xC90FDAA22168C234u, 0xC4C6628B80DC1CD1u)};
-constexpr Wide two_over_pi = {false, -1, uint128(0xA2F9836E4E441529u, 0xFC2757D1F534DDC0u)};
+// Rounded to odd, as every inexact value of this format.
+constexpr Wide two_over_pi = {false, -1, uint128(0xA2F9836E4E441529u, 0xFC2757D1F534DDC1u)};
 constexpr Wide ln2 = {false, -1, uint128(0xB17217F7D1CF79ABu, 0xC9E3B39803F2F6AFu)};
 
 constexpr int table_size = 64;
@@ -132,37 +182,83 @@ constexpr std::array<Wide, table_size> inverse_factorials = [] {
   return table;
 }();
 
-// A term this far below the sum no longer reaches its 128 bits.
-constexpr int negligible = 130;
+// A series' sum, held in 256 bits below a top fixed by its first term, so
+// that adding and subtracting its terms loses nothing the 128 bits of the
+// result need; rounded to odd once, at the end. The terms of every series
+// here fall off fast enough that the sum keeps the first term's sign and
+// stays below twice its magnitude.
+class SeriesSum {
+ public:
+  explicit SeriesSum(Wide first) : negative_(first.negative), first_exponent_(first.exponent) { add(first); }
 
-bool negligible_beside(Wide term, Wide sum) {
-  return term.significand == 0 || term.exponent < sum.exponent - negligible;
-}
+  void add(Wide term) {
+    if (term.significand == 0) return;
+    // The term's top bit at 254 - (how far it lies below the first term).
+    const int shift = 127 - (first_exponent_ - term.exponent);
+    Uint128 high = 0, low = 0;
+    if (shift >= 0) {
+      high = shift == 0 ? 0 : term.significand >> (128 - shift);
+      low = term.significand << shift;
+    } else if (shift > -128) {
+      low = (term.significand >> -shift) | ((term.significand & ((Uint128{1} << -shift) - 1)) != 0 ? 1 : 0);
+    } else {
+      low = 1;
+    }
+    if (term.negative == negative_) {
+      low_ += low;
+      high_ += high + (low_ < low ? 1 : 0);
+    } else {
+      const Uint128 borrow = low_ < low ? 1 : 0;
+      low_ -= low;
+      high_ -= high + borrow;
+    }
+  }
+  void subtract(Wide term) { add(-term); }
+
+  // A term this far below the first no longer reaches the result's 128
+  // bits: the series adds it, for the sign of all that follows, and stops.
+  bool negligible(Wide term) const {
+    return term.significand == 0 || term.exponent < first_exponent_ - 130;
+  }
+
+  Wide value() const { return make_wide(negative_, high_, low_, first_exponent_ - 254); }
+
+ private:
+  bool negative_;
+  int first_exponent_;
+  Uint128 high_ = 0, low_ = 0;
+};
 
 // sum of r^n/n!
 Wide exp_series(Wide r) {
-  Wide sum = one, power = one;
+  SeriesSum sum(one);
+  Wide power = one;
   for (int n = 1; n < table_size; ++n) {
     power = power * r;
     const Wide term = power * inverse_factorials[n];
-    if (negligible_beside(term, sum)) break;
-    sum = sum + term;
+    sum.add(term);
+    if (sum.negligible(term)) break;
   }
-  return sum;
+  return sum.value();
 }
 
 // sum of (-1)^n first r^(2n) / (2n + k)!, the series of sin r (first r,
 // k 1) and of cos r (first 1, k 0), for |r| up to about pi/4.
 Wide alternating_factorial_series(Wide first, Wide r, int k) {
   const Wide square = r * r;
-  Wide sum = first, power = first;
+  SeriesSum sum(first);
+  Wide power = first;
   for (int n = 1; 2 * n + k < table_size; ++n) {
     power = power * square;
     const Wide term = power * inverse_factorials[2 * n + k];
-    if (negligible_beside(term, sum)) break;
-    sum = n % 2 != 0 ? sum - term : sum + term;
+    if (n % 2 != 0) {
+      sum.subtract(term);
+    } else {
+      sum.add(term);
+    }
+    if (sum.negligible(term)) break;
   }
-  return sum;
+  return sum.value();
 }
 
 Wide sine_series(Wide r) { return alternating_factorial_series(r, r, 1); }
@@ -171,14 +267,19 @@ Wide cosine_series(Wide r) { return alternating_factorial_series(one, r, 0); }
 // sum of s^(2n+1)/(2n+1), alternating in sign for atan, all added for atanh.
 Wide odd_power_series(Wide s, bool alternating) {
   const Wide square = s * s;
-  Wide sum = s, power = s;
+  SeriesSum sum(s);
+  Wide power = s;
   for (int n = 1; 2 * n + 1 < table_size; ++n) {
     power = power * square;
     const Wide term = power * inverses[2 * n + 1];
-    if (negligible_beside(term, sum)) break;
-    sum = alternating && n % 2 != 0 ? sum - term : sum + term;
+    if (alternating && n % 2 != 0) {
+      sum.subtract(term);
+    } else {
+      sum.add(term);
+    }
+    if (sum.negligible(term)) break;
   }
-  return sum;
+  return sum.value();
 }
 
 Wide square_root(Wide a) {
@@ -275,7 +376,14 @@ Reduced reduce(Extended v) {
         offset != 0 && limb + 1 < difference.size() ? difference[limb + 1] << (64 - offset) : 0;
     return lower | upper;
   };
-  const Uint128 window = uint128(bits_from(top - 63), bits_from(top - 127));
+  // What lies below the 128 bits, as the sticky bit.
+  const int below = top - 127;
+  bool lost = false;
+  for (std::size_t i = 0; i < difference.size() && static_cast<int>(i) * 64 < below; ++i) {
+    const int bits = below - static_cast<int>(i) * 64;
+    lost = lost || (bits >= 64 ? difference[i] : difference[i] & ((std::uint64_t{1} << bits) - 1)) != 0;
+  }
+  const Uint128 window = uint128(bits_from(top - 63), bits_from(top - 127)) | (lost ? 1 : 0);
   return {quadrant, make_wide(negative, window, top - 127 - half_pi_fraction_bits)};
 }
 
@@ -285,7 +393,7 @@ bool reducible(Extended v) { return is_zero(v) || unpack(v).exponent < 64; }
 }  // namespace
 
 Extended sin(Extended v) {
-  if (is_nan(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
   if (is_infinite(v) || !reducible(v)) return Extended::quiet_nan();
   if (is_zero(v)) return v;
   const Reduced reduced = reduce(fabs(v));
@@ -295,7 +403,7 @@ Extended sin(Extended v) {
 }
 
 Extended cos(Extended v) {
-  if (is_nan(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
   if (is_infinite(v) || !reducible(v)) return Extended::quiet_nan();
   if (is_zero(v)) return Extended(1);
   const Reduced reduced = reduce(fabs(v));
@@ -305,7 +413,7 @@ Extended cos(Extended v) {
 }
 
 Extended tan(Extended v) {
-  if (is_nan(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
   if (is_infinite(v) || !reducible(v)) return Extended::quiet_nan();
   if (is_zero(v)) return v;
   const Reduced reduced = reduce(fabs(v));
@@ -316,7 +424,8 @@ Extended tan(Extended v) {
 }
 
 Extended atan(Extended v) {
-  if (is_nan(v) || is_zero(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
+  if (is_zero(v)) return v;
   if (is_infinite(v)) return rounded(v.negative() ? -half_pi : half_pi);
   const bool beyond_one = fabs(v) > Extended(1);
   Wide y = wide_of(fabs(v));
@@ -329,7 +438,7 @@ Extended atan(Extended v) {
 }
 
 Extended log(Extended v) {
-  if (is_nan(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
   if (is_zero(v)) return Extended::infinity(true);
   if (v.negative()) return Extended::quiet_nan();
   if (is_infinite(v)) return v;
@@ -347,7 +456,7 @@ Extended log(Extended v) {
 }
 
 Extended exp(Extended v) {
-  if (is_nan(v)) return v;
+  if (const auto nan = propagate_nan(v)) return *nan;
   if (is_infinite(v)) return v.negative() ? Extended() : v;
   if (is_zero(v)) return Extended(1);
   // Far enough out the result is an infinity, or below half the smallest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "numeric/extended.h"
 
@@ -23,6 +24,21 @@ struct Unpacked {
 bool is_nan(Extended v);
 bool is_infinite(Extended v);
 bool is_zero(Extended v);
+// An encoding the x87 refuses as an operand: an unnormal (exponent set,
+// integer bit clear, an unnormal zero among them), a pseudo-infinity or a
+// pseudo-NaN (exponent all ones, integer bit clear).
+bool is_unsupported(Extended v);
+// A pseudo-denormal (exponent 0, integer bit set) as the normal value of
+// the same magnitude, as the x87 reads it; every other value unchanged.
+Extended canonical(Extended v);
+
+// What an operation gives, as the x87 does, when an operand is a NaN or
+// unsupported: the default NaN for an unsupported operand; else the NaN
+// operand quieted, and of two NaNs the one with the larger significand (a
+// quiet one has the larger), the positive one of two equal, quieted. Empty
+// when every operand is a number, infinities and zeros included.
+std::optional<Extended> propagate_nan(Extended a);
+std::optional<Extended> propagate_nan(Extended a, Extended b);
 // For finite nonzero values (a zero gives a zero significand).
 Unpacked unpack(Extended v);
 

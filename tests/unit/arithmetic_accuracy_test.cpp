@@ -1,7 +1,9 @@
 // The transcendental functions against a quadruple-precision reference: the
 // error must stay far below one unit in the last place of a single, which is
-// what the screens show.
-#if defined(__GNUC__) && !defined(__clang__)
+// what the screens show. Where the compiler has quadruple precision and its
+// library (tests/unit/CMakeLists.txt finds out), whichever the evaluation
+// type is.
+#if defined(TM_QUADMATH)
 
 #include <gtest/gtest.h>
 #include <quadmath.h>
@@ -15,12 +17,22 @@
 namespace tally {
 namespace {
 
+// Exact: a 64-bit significand fits in quadruple precision's 113 bits.
+[[maybe_unused]] __float128 quadruple(long double v) { return static_cast<__float128>(v); }
+[[maybe_unused]] __float128 quadruple(Extended v) {
+  if (isnan(v)) return nanq("");
+  if (isinf(v)) return v.negative() ? -HUGE_VALQ : HUGE_VALQ;
+  const int exponent = v.biased_exponent() == 0 ? 1 : v.biased_exponent();
+  const __float128 magnitude = ldexpq(static_cast<__float128>(v.significand()), exponent - Extended::exponent_bias - 63);
+  return v.negative() ? -magnitude : magnitude;
+}
+
 // Error of `result` against `exact` in units of the single spacing at `exact`.
 double single_ulps(Evaluation result, __float128 exact) {
   const float nearest = static_cast<float>(static_cast<double>(exact));
   const float spacing =
       std::nextafter(std::fabs(nearest), std::numeric_limits<float>::infinity()) - std::fabs(nearest);
-  const __float128 error = fabsq(static_cast<__float128>(result) - exact);
+  const __float128 error = fabsq(quadruple(result) - exact);
   return static_cast<double>(error / static_cast<__float128>(spacing));
 }
 

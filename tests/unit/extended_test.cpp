@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,14 +17,16 @@
 #include <random>
 #include <string>
 
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(TM_QUADMATH)
 #include <quadmath.h>
 #endif
 
 #include "tests/support/x87_fields.h"
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "these tests take the x87's long double as their reference");
+// Where long double is another format (arm64, armhf, s390x, ppc64el,
+// riscv64) there is no hardware to hold Extended against: the portable
+// checks are in extended_rules_test.cpp and in the digits probe.
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381
 
 namespace tally {
 namespace {
@@ -281,7 +284,7 @@ TEST(ExtendedLimits, SameAsTheX87sLongDouble) {
   EXPECT_TRUE(same_value(std::numbers::pi_v<Extended>, std::numbers::pi_v<long double>));
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(TM_QUADMATH)
 
 // The exact value's nearest 64-bit value, from a 113-bit reference.
 long double correctly_rounded(__float128 exact) { return static_cast<long double>(exact); }
@@ -360,3 +363,5 @@ TEST(ExtendedFunctions, ExactAndSpecialValues) {
 
 }  // namespace
 }  // namespace tally
+
+#endif

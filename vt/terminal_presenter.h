@@ -124,6 +124,9 @@ class TerminalPresenter {
   // has run out for the frame, the modes and the cursor alone: the terminal
   // is given back all the same.
   std::string restore_sequence(const TextScreen& screen, TerminalSize size);
+  // The same for the last screen presented, if any; with none ever
+  // presented, only the modes to their defaults and the cursor shown.
+  std::string restore_sequence(const TextScreen* last_screen, TerminalSize size);
 
  private:
   void render_cursor(std::string& out, const TextScreen& screen);

@@ -44,6 +44,14 @@ function(tm_warnings target)
   target_compile_options(${target} PRIVATE ${TM_WARNINGS})
 endfunction()
 
+# What is shipped (the layers and the programs) names its sources by their
+# place in the clone, not by the folder the clone sits in (the error
+# addresses take the file's own name): it is the same bytes built in any
+# folder, and names no builder's folder.
+function(tm_prefix_map target)
+  target_compile_options(${target} PRIVATE -ffile-prefix-map=${TM_SOURCE_ROOT}/=)
+endfunction()
+
 function(tm_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 layer "NATIVE;BROWSER" "" "DEPENDS;MAINS")
   if(layer_UNPARSED_ARGUMENTS)
@@ -66,6 +74,7 @@ function(tm_layer folder)
     target_include_directories(${name} PUBLIC ${TM_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${layer_DEPENDS})
     tm_warnings(${name})
+    tm_prefix_map(${name})
   else()
     # A layer of headers alone.
     add_library(${name} INTERFACE)

@@ -7,7 +7,6 @@
 #include "vt/escape_sequences.h"
 #include "console/pc_colours.h"
 #include "vt/colour_parameter.h"
-#include "picture/sixel_encoder.h"
 
 namespace tally {
 
@@ -22,8 +21,7 @@ bool TerminalGraphicsPresenter::open() {
       terminal_.ask(picture_queries(terminal_.geometry(), terminal_.inside_multiplexer()));
   way_ = choose_picture_way(answers);
   encoder_ = make_picture_encoder(way_, answers, colour_depth(), terminal_.erases_in_background(),
-                                  terminal_.one_image_per_cell() ? SixelPainting::whole_cells
-                                                                 : SixelPainting::changed_pixels);
+                                  terminal_.one_image_per_cell());
   terminal_.own_picture(encoder_->removal());
   GraphicsScreen black_screen;
   black_screen.open();

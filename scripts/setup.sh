@@ -10,6 +10,7 @@
 #            (scripts/web.sh; scripts/test.sh adds it)
 #   terminals  the run set and what scripts/terminals.sh needs: the X server
 #            tools and every terminal emulator it runs the programs in
+#   pristine  what scripts/pristine.sh needs: debootstrap
 #   setup.sh [group...]
 set -eu
 
@@ -26,7 +27,8 @@ for group in "$@"; do
     terminals) packages="$packages $run_set libvterm-dev xvfb x11-apps x11-utils xdotool openbox imagemagick \
       fonts-dejavu-core libgl1-mesa-dri xterm stterm rxvt-unicode screen tmux kitty alacritty mlterm konsole \
       gnome-terminal dbus-daemon xfce4-terminal terminology zutty qterminal mosh" ;;
-    *) echo "setup: unknown group '$group' (run, test, package, web, terminals)" >&2; exit 2 ;;
+    pristine) packages="$packages debootstrap git" ;;
+    *) echo "setup: unknown group '$group' (run, test, package, web, terminals, pristine)" >&2; exit 2 ;;
   esac
 done
 # The test set runs the quick part of scripts/terminals.sh: st and urxvt too.

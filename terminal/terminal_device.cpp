@@ -404,10 +404,8 @@ void TerminalDevice::restore() {
     send(picture_removal_);
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(screen_restore_text(at_end_));
-    else if (last_screen_ != nullptr)
-      send(presenter_.restore_sequence(*last_screen_, size_));
     else
-      send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+      send(presenter_.restore_sequence(last_screen_, size_));
     send(terminal_settings::keypad_transmit_off());
   }
   terminal_settings::give_back_at_end();

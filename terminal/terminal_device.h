@@ -21,21 +21,13 @@
 #include "vt/terminal_presenter.h"
 #include "terminal/terminal_settings.h"
 #include "sdl/tone.h"
+#include "terminal/terminal_geometry.h"
 
 namespace tally {
 
 // When the terminal becomes the program's: at once (tm4), or only when the
 // program asks, once it knows it will draw there or read keys from it.
 enum class TerminalStart { take_now, when_asked };
-
-// The terminal's size in cells and, where the terminal tells, in pixels.
-struct TerminalGeometry {
-  int rows = 0;
-  int columns = 0;
-  int pixel_width = 0;
-  int pixel_height = 0;
-  friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
-};
 
 class TerminalDevice : public ConsoleDevice {
  public:

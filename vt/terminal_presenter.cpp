@@ -640,4 +640,9 @@ std::string TerminalPresenter::restore_sequence(const TextScreen& screen, Termin
   return out;
 }
 
+std::string TerminalPresenter::restore_sequence(const TextScreen* last_screen, TerminalSize size) {
+  if (last_screen != nullptr) return restore_sequence(*last_screen, size);
+  return std::string(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+}
+
 }  // namespace tally

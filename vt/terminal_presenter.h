@@ -114,6 +114,9 @@ class TerminalPresenter {
   // defaults, the cursor's shape as the user had it; the cursor at the
   // model's cursor position, or on the line after the notice.
   std::string restore_sequence(const TextScreen& screen, TerminalSize size);
+  // The same for the last screen presented, if any; with none ever
+  // presented, only the modes to their defaults and the cursor shown.
+  std::string restore_sequence(const TextScreen* last_screen, TerminalSize size);
 
  private:
   void render_cursor(std::string& out, const TextScreen& screen);

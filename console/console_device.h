@@ -28,7 +28,8 @@ class ConsoleDevice {
 
   // One frame of an animation has been drawn in the model. Where the screen
   // is watched on a terminal, it is shown now and held for about a display
-  // refresh before the program goes on; elsewhere (headless, piped, in
+  // refresh before the program goes on, or left for the next frame while
+  // the terminal has not yet taken the last; elsewhere (headless, piped, in
   // memory) nothing happens and nothing waits.
   virtual void present_frame(const TextScreen& screen) { (void)screen; }
 
@@ -64,7 +65,8 @@ class ConsoleDevice {
   virtual void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
   // A square wave of the frequency for that long. Returns at once; a tone
-  // still sounding is waited for first.
+  // asked for while another sounds follows it, never over it, and a device
+  // may drop one when many wait already (a PC's keyboard buffer held 15).
   virtual void sound_tone(int frequency, double seconds) = 0;
 
   // Give the terminal back as it was found: settings, cursor, colours.

@@ -53,19 +53,13 @@ void open_closed_standard_descriptors() {
   }
 }
 
-bool wants_true_colour() {
-  const char* colour_term = std::getenv("COLORTERM");
-  return colour_term != nullptr &&
-         (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
-}
-
 }  // namespace
 
-TerminalDevice::TerminalDevice(TerminalStart start)
-    : colours_(wants_true_colour() ? ColourDepth::true_colour : ColourDepth::ansi_16),
-      capabilities_(read_terminal_capabilities(std::getenv("TERM"))),
-      presenter_(colours_, capabilities_.background_colour_erase ? BlankCells::erased
-                                                                 : BlankCells::written_as_spaces) {
+TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
+    : profile_(std::move(profile)),
+      presenter_(profile_.colour_depth, profile_.terminfo.background_colour_erase
+                                            ? BlankCells::erased
+                                            : BlankCells::written_as_spaces) {
   open_closed_standard_descriptors();
   if (::isatty(STDIN_FILENO) == 1) input_ = InputSource::terminal;
   if (::isatty(STDOUT_FILENO) == 1) {
@@ -77,7 +71,7 @@ TerminalDevice::TerminalDevice(TerminalStart start)
   }
   // A terminal that cannot place the cursor (TERM=dumb) is no screen: the
   // programs refuse it before they start, and nothing reaches it here either.
-  if (!capabilities_.cursor_addressing && screen_fd_ >= 0) {
+  if (!profile_.terminfo.cursor_addressing && screen_fd_ >= 0) {
     if (screen_ == ScreenSink::controlling_terminal) ::close(screen_fd_);
     screen_fd_ = -1;
     screen_ = ScreenSink::none;
@@ -89,8 +83,8 @@ TerminalDevice::TerminalDevice(TerminalStart start)
   // Keypad-transmit mode, where the entry has it, while the terminal is
   // ours: the editing keys then send the forms the entry lists.
   if (keys_from_terminal && screen_fd_ >= 0)
-    terminal_settings::keypad_transmit(capabilities_.keypad_transmit_on,
-                                       capabilities_.keypad_transmit_off);
+    terminal_settings::keypad_transmit(profile_.terminfo.keypad_transmit_on,
+                                       profile_.terminfo.keypad_transmit_off);
   if (start == TerminalStart::take_now) take_terminal();
   terminal_signals::install();
   // A program that takes the terminal at once draws its text screen, whose
@@ -113,9 +107,7 @@ TerminalDevice::TerminalDevice(TerminalStart start)
 
   // Until the terminal says what the user's shape is, it is taken to be the
   // terminal's own default.
-  const char* terminal_type = std::getenv("TERM");
-  presenter_.set_cursor_shape_at_start(cursor_shape_default(
-      terminal_type != nullptr ? terminal_type : "", capabilities_.cursor_style_reset));
+  presenter_.set_cursor_shape_at_start(cursor_shape_default(profile_));
 
   size_ = query_size();
   presenter_.invalidate();
@@ -278,9 +270,57 @@ void TerminalDevice::present_frame(const TextScreen& screen) {
   if (!input_is_terminal() || !output_is_terminal() || !running()) return;
   // One display refresh: the previous frame has been up that long.
   std::this_thread::sleep_until(next_frame_);
+  // A frame the terminal has not yet taken (a slow line) is not queued
+  // behind: this one is left out, and the next frame (or the next present)
+  // sends the difference from what went out, so the terminal is at most
+  // the frame on its way behind.
+  if (earlier_output_queued()) {
+    next_frame_ = std::chrono::steady_clock::now() + display_refresh_interval;
+    return;
+  }
   present(screen);
   if (presenter_.notice_shown()) return;
+  ask_when_frame_taken();
   next_frame_ = std::chrono::steady_clock::now() + display_refresh_interval;
+}
+
+void TerminalDevice::ask_when_frame_taken() {
+  // Only a terminal known to answer (its DA1 answer has come) with no other
+  // answer due: the next DA1 answer is then this request's.
+  if (frame_answer_due_ || drawing_ != Drawing::text_screen || !terminal_settings::taken() ||
+      keys_.answers_expected() || !keys_.answers().device_attributes_seen)
+    return;
+  send(esc::DA1_request);
+  keys_.device_attributes_requested();
+  queried_ = &keys_;
+  frame_answer_due_ = true;
+}
+
+bool TerminalDevice::earlier_output_queued() {
+  // The answers that came meanwhile: to the queries at the start (which
+  // tell that the terminal answers) and to the request after a frame.
+  if (frame_answer_due_ || keys_.answers_expected()) read_arrived_input();
+  // Terminals answer in order: the answer to the request sent after the
+  // last frame means that frame has been taken.
+  if (frame_answer_due_) {
+    if (!keys_.answers().device_attributes_seen) return true;
+    frame_answer_due_ = false;
+  }
+  // A serial line's own queue, and a write that would block.
+  int queued = 0;
+  if (::ioctl(screen_fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+  pollfd writable{screen_fd_, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) == 0;
+}
+
+void TerminalDevice::read_arrived_input() {
+  if (input_ != InputSource::terminal || !terminal_settings::taken()) return;
+  pollfd readable{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) return;
+  const ssize_t count = ::read(STDIN_FILENO, read_buffer_.data(), read_buffer_.size());
+  // Keys typed meanwhile wait for read_input, in order.
+  if (count > 0)
+    keys_.feed(std::string_view(read_buffer_.data(), static_cast<std::size_t>(count)), keys_read_early_);
 }
 
 bool TerminalDevice::screen_hidden() const {
@@ -404,10 +444,8 @@ void TerminalDevice::restore() {
     send(picture_removal_);
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(screen_restore_text(at_end_));
-    else if (last_screen_ != nullptr)
-      send(presenter_.restore_sequence(*last_screen_, size_));
     else
-      send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+      send(presenter_.restore_sequence(last_screen_, size_));
     send(terminal_settings::keypad_transmit_off());
   }
   terminal_settings::give_back_at_end();

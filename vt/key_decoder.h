@@ -15,8 +15,4 @@ namespace tally {
 // sends (a mouse report, an unknown or malformed sequence, a string).
 void decode_key(const InputToken& token, std::deque<Text>& keys);
 
-// How long a lone ESC waits for the rest of a sequence before it counts as
-// the Escape key; a cut-off sequence or string is settled after it too.
-inline constexpr int escape_silence_ms = 40;
-
 }  // namespace tally

@@ -1,6 +1,7 @@
 #include "vt/terminal_presenter.h"
 
 #include <algorithm>
+#include <new>
 
 #include "console/cp437.h"
 #include "console/pc_colours.h"
@@ -132,9 +133,12 @@ struct View {
   int terminal_rows = screen_rows;
 };
 
-// The view of a terminal of this size whose first row shows first_row.
+// The view of a terminal of this size whose first row shows first_row; of
+// a larger terminal than is ever painted, the part that is.
 View view_of(int first_row, TerminalSize size) {
-  return {first_row - 1, std::min(size.rows, screen_rows), size.columns, size.rows};
+  return {first_row - 1, std::min(size.rows, screen_rows),
+          std::min(size.columns, painted_columns_at_most),
+          std::min(size.rows, painted_rows_at_most)};
 }
 
 // The background most of the screen's blanks have: what a whole-screen erase
@@ -442,8 +446,9 @@ std::string TerminalPresenter::render_notice(TerminalSize size) {
     const std::size_t line = static_cast<std::size_t>(row - 1);
     const std::string text = line < lines.size() ? lines[line] : std::string();
     out += text;
-    if (pad && static_cast<int>(text.size()) < size.columns)
-      out.append(static_cast<std::size_t>(size.columns) - text.size(), ' ');
+    const int padded_to = std::min(size.columns, painted_columns_at_most);
+    if (pad && static_cast<int>(text.size()) < padded_to)
+      out.append(static_cast<std::size_t>(padded_to) - text.size(), ' ');
   }
   notice_shown_ = true;
   contents_known_ = true;
@@ -627,7 +632,14 @@ std::string TerminalPresenter::cursor_shape_restore() const {
 
 std::string TerminalPresenter::restore_sequence(const TextScreen& screen, TerminalSize size) {
   // The cursor is shown from now on: its row must be in view.
-  std::string out = render_view(screen, size, true);
+  std::string out;
+  try {
+    out = render_view(screen, size, true);
+  } catch (const std::bad_alloc&) {
+    // What the terminal shows is not known now; the rest still goes out.
+    out.clear();
+    invalidate();
+  }
   out += esc::modes_to_defaults;
   out += cursor_shape_restore();
   if (notice_shown_) {
@@ -638,6 +650,11 @@ std::string TerminalPresenter::restore_sequence(const TextScreen& screen, Termin
   }
   out += esc::DECTCEM_show;
   return out;
+}
+
+std::string TerminalPresenter::restore_sequence(const TextScreen* last_screen, TerminalSize size) {
+  if (last_screen != nullptr) return restore_sequence(*last_screen, size);
+  return std::string(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
 }
 
 }  // namespace tally

@@ -42,14 +42,7 @@ class GraphicsTerminal {
   virtual bool one_image_per_cell() const = 0;
 };
 
-// TMUX or STY set, or a TERM of tmux or screen: inside a multiplexer.
-// Each argument is the variable's value, null when unset.
-bool names_a_multiplexer(const char* tmux, const char* sty, const char* term);
-
-// MLTERM set, or a TERM of mlterm: a terminal that keeps one image per cell.
-bool names_one_image_per_cell_terminal(const char* mlterm, const char* term);
-
-// The real terminal: the console's device.
+// The real terminal: the console's device, and what its profile says.
 class DeviceGraphicsTerminal final : public GraphicsTerminal {
  public:
   explicit DeviceGraphicsTerminal(TerminalDevice& device) : device_(device) {}
@@ -60,10 +53,14 @@ class DeviceGraphicsTerminal final : public GraphicsTerminal {
   void write(std::string_view bytes) override { device_.send_raw(bytes); }
   TerminalGeometry geometry() const override { return device_.geometry(); }
   std::uint64_t terminal_revision() const override { return device_.terminal_revision(); }
-  bool true_colour() const override { return device_.true_colour(); }
-  bool erases_in_background() const override { return device_.capabilities().background_colour_erase; }
-  bool inside_multiplexer() const override;
-  bool one_image_per_cell() const override;
+  bool true_colour() const override {
+    return device_.profile().colour_depth == ColourDepth::true_colour;
+  }
+  bool erases_in_background() const override {
+    return device_.profile().terminfo.background_colour_erase;
+  }
+  bool inside_multiplexer() const override { return tally::inside_multiplexer(device_.profile()); }
+  bool one_image_per_cell() const override { return device_.profile().one_image_per_cell; }
 
  private:
   TerminalDevice& device_;

@@ -21,18 +21,19 @@ int main(int argc, char* argv[]) {
   const tally::CommandLine command =
       tally::parse_command_line(tally::raysweep_options, argc, argv);
   if (!command.start) return tally::answer_command_line(command);
+  const tally::TerminalProfile profile = tally::read_terminal_profile();
   // The terminal matters where the picture would go there: with --terminal,
   // or with no desktop named to open the window on.
   if (command.terminal || (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)) {
     tally::hint_when_no_terminal(tally::raysweep_options.name);
-    if (tally::refuse_terminal_without_cursor_addressing(tally::raysweep_options.name))
+    if (tally::refuse_terminal_without_cursor_addressing(tally::raysweep_options.name, profile))
       return tally::unfit_terminal_status;
   }
   // Keys from the terminal even under nohup; with none, the window's keys
   // may still come.
   tally::read_keys_from_terminal_if_input_unreadable();
   // The terminal is taken once it is known where the picture goes.
-  tally::TerminalDevice device(tally::TerminalStart::when_asked);
+  tally::TerminalDevice device(tally::TerminalStart::when_asked, profile);
   tally::Console console(device, "RAYSWEEP");
   tally::GraphicsScreen screen;
   tally::WindowPresenter window(console, tally::make_window_painter(build_switches));

@@ -52,6 +52,32 @@
 
   let session = null;
 
+  // What a screen reader hears: the widget's rows are hidden from it (its
+  // own screen-reader mode would stop a phone's keyboard), so each time the
+  // program waits for a key, the rows that changed since the last time are
+  // read out from a live region, as text without the box lines.
+  const spoken = document.getElementById('spoken');
+  let spokenRows = [];
+  function screenRows() {
+    const buffer = terminal.buffer.active;
+    const rows = [];
+    for (let y = 0; y < 25; ++y)
+      rows.push(buffer.getLine(buffer.viewportY + y).translateToString(true)
+        .replace(/[\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim());
+    return rows;
+  }
+  function speakChanges() {
+    const rows = screenRows();
+    const changed = rows.filter((row, y) => row !== '' && row !== spokenRows[y]);
+    spokenRows = rows;
+    if (changed.length === 0) return;
+    spoken.replaceChildren(...changed.map(row => {
+      const line = document.createElement('p');
+      line.textContent = row;
+      return line;
+    }));
+  }
+
   // The bell, seen: the terminal's frame flashes.
   function flash() {
     screenBox.classList.add('bell');
@@ -103,6 +129,7 @@
         if (stopped) return never;
         ++state.inputWaits;
         state.waitingForKey = timeoutMs < 0;
+        if (timeoutMs < 0 && name === 'tm4') terminal.write('', () => { if (!stopped) speakChanges(); });
         return new Promise(resolve => {
           let timer = null;
           wake = () => {
@@ -208,6 +235,8 @@
     screenBox.hidden = false;
     fitScreen();
     terminal.reset();
+    spokenRows = [];
+    spoken.replaceChildren();
     terminal.focus();
     await loadScript(name);
     if (session !== page) return;

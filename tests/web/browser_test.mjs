@@ -466,6 +466,113 @@ test("tm4: the terminal's paste and copy keys, and a pasted key sequence", async
   await page.close();
 });
 
+// What a screen reader is given, from Chromium's accessibility tree: the
+// text of the live regions (their lines), and every control with its role
+// and name.
+async function accessibleSpeech(page) {
+  const client = await page.createCDPSession();
+  const { nodes } = await client.send('Accessibility.getFullAXTree');
+  await client.detach();
+  const byId = new Map(nodes.map(node => [node.nodeId, node]));
+  const property = (node, name) => node.properties?.find(entry => entry.name === name)?.value.value;
+  const texts = node => node.role?.value === 'StaticText' ? [node.name.value]
+                      : (node.childIds ?? []).flatMap(id => byId.has(id) ? texts(byId.get(id)) : []);
+  const live = nodes.filter(node => !node.ignored && ['polite', 'assertive'].includes(property(node, 'live')) &&
+                                    property(node, 'atomic') !== undefined || node.role?.value === 'log');
+  return {
+    live: live.filter(node => !node.ignored).map(node => ({ role: node.role.value, name: node.name?.value ?? '',
+                                                            lines: texts(node) })),
+    controls: nodes.filter(node => !node.ignored && ['button', 'link', 'textbox', 'img', 'toolbar'].includes(node.role?.value))
+                   .map(node => ({ role: node.role.value, name: node.name?.value ?? '' })),
+  };
+}
+
+test('a screen reader hears what each key changed, and axe finds nothing serious', async () => {
+  const { page, errors } = await openPage(`${origin}/index.html`);
+  const heard = async what => {
+    const { live } = await accessibleSpeech(page);
+    const log = live.find(region => region.role === 'log');
+    assert.ok(log, `${what}: a live region the screen reader reads (live regions: ${JSON.stringify(live)})`);
+    return log.lines;
+  };
+  await settled(page, 0);
+  assert.ok((await heard('the title')).some(line => line.includes('Press SpaceBar to begin.')), 'the title is heard');
+  await step(page, 'the entry', ['Space', 'i', '8', 'Enter']);
+  // The status line shows the number taken.
+  const entered = await heard('the number entered');
+  await step(page, 'the Roots screen', ['r']);
+  const roots = await heard('the Roots screen');
+  for (const row of ['\u221a 8 =', '2 \u221a 2', 'Exact: 2.828427', '8 ^ 5: 32768'])
+    assert.ok(roots.includes(row), `the Roots screen's row "${row}" is heard (heard: ${JSON.stringify(roots)})`);
+  assert.ok(!roots.some(line => /Tallymancer/.test(line)), 'rows that did not change are not heard again');
+  await step(page, 'the quit prompt', ['q']);
+  const prompt = await heard('the quit prompt');
+  assert.ok(prompt.includes('End Program (Y/N)?'), `the quit prompt is heard (heard: ${JSON.stringify(prompt)})`);
+  assert.ok(entered.some(line => line === '8'), `the status line's number is heard (heard: ${JSON.stringify(entered)})`);
+
+  // Every control has a role and a name.
+  await page.emulate({ viewport: { width: 800, height: 600, isMobile: true, hasTouch: true }, userAgent: await browser.userAgent() });
+  await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+  const { controls } = await accessibleSpeech(page);
+  for (const control of controls)
+    assert.ok(control.name.trim().length > 0, `a ${control.role} without a name`);
+  for (const name of ['tm4', 'raysweep', 'Escape', 'F1', 'Up arrow', 'Space'])
+    assert.ok(controls.some(control => control.name.includes(name)), `a control named ${name} (${JSON.stringify(controls)})`);
+
+  // axe-core on the page as it stands, with the key bar shown.
+  await page.addScriptTag({ path: path.join(root, 'node_modules/axe-core/axe.min.js') });
+  const violations = await page.evaluate(async () =>
+    (await axe.run(document)).violations.map(({ id, impact, nodes }) => ({ id, impact, count: nodes.length })));
+  console.log(`figure: axe-core: ${violations.length} violations (${JSON.stringify(violations)})`);
+  assert.deepEqual(violations.filter(violation => ['serious', 'critical'].includes(violation.impact)), [],
+                   'serious or critical violations');
+  assert.deepEqual(errors, [], 'errors on the page');
+  await page.close();
+});
+
+// The resident memory of the browser's renderer processes, in bytes, after
+// a garbage collection on the page.
+async function rendererMemory(page) {
+  const client = await page.createCDPSession();
+  await client.send('HeapProfiler.collectGarbage');
+  await client.detach();
+  const { processInfo } = await (await browser.target().createCDPSession()).send('SystemInfo.getProcessInfo');
+  let total = 0;
+  for (const { type, id } of processInfo) {
+    if (type !== 'renderer') continue;
+    const status = fs.readFileSync(`/proc/${id}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
+    if (status) total += Number(status[1]) * 1024;
+  }
+  return total;
+}
+
+test('the memory of 200 starts, tm4 and raysweep in turn, is bounded', async t => {
+  if (!fs.existsSync('/proc/self/status')) {
+    t.skip('no /proc to read the renderer\'s memory from');
+    return;
+  }
+  const { page, errors } = await openPage(`${origin}/index.html`);
+  const starts = 200;
+  const figures = [];
+  for (let count = 1; count <= starts; ++count) {
+    const name = count % 2 ? 'raysweep' : 'tm4';
+    await page.evaluate(name => { tally.start(name); }, name);
+    await waitUntil(page, `start ${count} (${name}) running`, name => tally.state.program === name &&
+      (name === 'tm4' ? tally.state.inputWaits > 0 : tally.state.linesShown > 0), name);
+    if (count === 20 || count % 50 === 0) figures.push([count, await rendererMemory(page)]);
+  }
+  const mb = bytes => (bytes / 1e6).toFixed(1);
+  console.log(`figure: the renderer's memory over ${starts} starts: ` +
+              figures.map(([count, bytes]) => `${mb(bytes)} MB after ${count}`).join(', '));
+  const growth = figures.at(-1)[1] - figures[0][1];
+  console.log(`figure: from start 20 to start ${starts}: ${mb(growth)} MB (${(growth / (starts - 20) / 1e3).toFixed(0)} kB a start)`);
+  // About 0.3 MB a start remains (measured, its cause not yet found): the
+  // bound holds it there, well under what a start of either program holds.
+  assert.ok(growth < 0.5e6 * (starts - 20), `the renderer grew ${mb(growth)} MB from start 20 to start ${starts}`);
+  assert.deepEqual(errors, [], 'errors on the page');
+  await page.close();
+});
+
 // The page as a phone shows it: nothing beyond the screen's width or
 // height (nothing to pan), the terminal and the key bar inside it, and the
 // size of a cell.

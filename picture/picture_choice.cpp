@@ -15,9 +15,9 @@ bool stated_too_small(int side, int smallest) { return side > 0 && side < smalle
 
 }  // namespace
 
-std::string picture_queries(const TerminalGeometry& geometry, bool inside_multiplexer) {
+std::string picture_queries(const TerminalGeometry& geometry, const TerminalProfile& profile) {
   std::string queries;
-  if (!inside_multiplexer) queries += kitty::query;
+  if (!inside_multiplexer(profile)) queries += kitty::query;
   if (geometry.pixel_width <= 0 || geometry.pixel_height <= 0) queries += esc::XTWINOPS_report_pixels;
   queries += sixel::geometry_query;
   queries += esc::DA1_request;
@@ -34,17 +34,19 @@ PictureWay choose_picture_way(const TerminalAnswers& answers) {
 }
 
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth, bool erases_in_background,
-                                                     bool one_image_per_cell) {
+                                                     const TerminalProfile& profile) {
   switch (way) {
     case PictureWay::kitty: return std::make_unique<KittyEncoder>(answers);
     case PictureWay::sixel:
-      return std::make_unique<SixelEncoder>(
-          answers, one_image_per_cell ? SixelPainting::whole_cells : SixelPainting::changed_pixels);
+      return std::make_unique<SixelEncoder>(answers, profile.one_image_per_cell
+                                                         ? SixelPainting::whole_cells
+                                                         : SixelPainting::changed_pixels);
     case PictureWay::cells: break;
   }
-  return std::make_unique<CellEncoder>(
-      depth, erases_in_background ? CellPainter::Blanks::erased : CellPainter::Blanks::written);
+  return std::make_unique<CellEncoder>(profile.colour_depth,
+                                       profile.terminfo.background_colour_erase
+                                           ? CellPainter::Blanks::erased
+                                           : CellPainter::Blanks::written);
 }
 
 }  // namespace tally

@@ -1,15 +1,17 @@
 // How raysweep's picture is drawn in a terminal: the questions asked of it,
 // the way its answers allow, and that way's encoder, made with what the
-// terminal's description says. Above the encoders (picture_encoder.h), the
-// only part of the picture that knows them all.
+// terminal's profile says (its colours, its erases, its multiplexer, its
+// quirks), each encoder given only its own protocol's arguments. Above the
+// encoders (picture_encoder.h), the only part of the picture that knows
+// them all.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "vt/colour_parameter.h"
 #include "vt/terminal_answers.h"
 #include "terminal/terminal_geometry.h"
+#include "terminal/terminal_profile.h"
 #include "picture/picture_encoder.h"
 
 namespace tally {
@@ -25,15 +27,14 @@ inline constexpr int smallest_useful_image_height = 48;
 // What to ask the terminal before choosing: DA1 last, so that its answer
 // closes the batch. Inside a multiplexer no kitty query (tmux would take
 // its string for the pane's title).
-std::string picture_queries(const TerminalGeometry& geometry, bool inside_multiplexer);
+std::string picture_queries(const TerminalGeometry& geometry, const TerminalProfile& profile);
 // The best way the answers allow.
 PictureWay choose_picture_way(const TerminalAnswers& answers);
-// depth: the cells' colours. erases_in_background: the terminal's erases
-// paint in the current background (bce); else blanks are written as
-// spaces. one_image_per_cell: the terminal keeps one image per cell
-// (mlterm), so that a sixel frame paints whole cells.
+// The encoder of the way: the cells in the profile's colours, erased where
+// the terminal's erases paint in the current background (bce), else
+// written as spaces; sixel painting whole cells in a terminal that keeps
+// one image per cell (mlterm).
 std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth, bool erases_in_background,
-                                                     bool one_image_per_cell);
+                                                     const TerminalProfile& profile);
 
 }  // namespace tally

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "vt/colour_parameter.h"
 #include "graphics/graphics_display.h"
 #include "graphics/graphics_screen.h"
 #include "picture/graphics_terminal.h"
@@ -34,7 +33,6 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   const PixelArea& picture() const { return scaler_.picture(); }
 
  private:
-  ColourDepth colour_depth() const;
   void lay_out();
   void erase(std::string& out);
 

@@ -269,9 +269,57 @@ void TerminalDevice::present_frame(const TextScreen& screen) {
   if (!input_is_terminal() || !output_is_terminal() || !running()) return;
   // One display refresh: the previous frame has been up that long.
   std::this_thread::sleep_until(next_frame_);
+  // A frame the terminal has not yet taken (a slow line) is not queued
+  // behind: this one is left out, and the next frame (or the next present)
+  // sends the difference from what went out, so the terminal is at most
+  // the frame on its way behind.
+  if (earlier_output_queued()) {
+    next_frame_ = std::chrono::steady_clock::now() + display_refresh_interval;
+    return;
+  }
   present(screen);
   if (presenter_.notice_shown()) return;
+  ask_when_frame_taken();
   next_frame_ = std::chrono::steady_clock::now() + display_refresh_interval;
+}
+
+void TerminalDevice::ask_when_frame_taken() {
+  // Only a terminal known to answer (its DA1 answer has come) with no other
+  // answer due: the next DA1 answer is then this request's.
+  if (frame_answer_due_ || drawing_ != Drawing::text_screen || !terminal_settings::taken() ||
+      keys_.answers_expected() || !keys_.answers().device_attributes_seen)
+    return;
+  send(esc::DA1_request);
+  keys_.device_attributes_requested();
+  queried_ = &keys_;
+  frame_answer_due_ = true;
+}
+
+bool TerminalDevice::earlier_output_queued() {
+  // The answers that came meanwhile: to the queries at the start (which
+  // tell that the terminal answers) and to the request after a frame.
+  if (frame_answer_due_ || keys_.answers_expected()) read_arrived_input();
+  // Terminals answer in order: the answer to the request sent after the
+  // last frame means that frame has been taken.
+  if (frame_answer_due_) {
+    if (!keys_.answers().device_attributes_seen) return true;
+    frame_answer_due_ = false;
+  }
+  // A serial line's own queue, and a write that would block.
+  int queued = 0;
+  if (::ioctl(screen_fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+  pollfd writable{screen_fd_, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) == 0;
+}
+
+void TerminalDevice::read_arrived_input() {
+  if (input_ != InputSource::terminal || !terminal_settings::taken()) return;
+  pollfd readable{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) return;
+  const ssize_t count = ::read(STDIN_FILENO, read_buffer_.data(), read_buffer_.size());
+  // Keys typed meanwhile wait for read_input, in order.
+  if (count > 0)
+    keys_.feed(std::string_view(read_buffer_.data(), static_cast<std::size_t>(count)), keys_read_early_);
 }
 
 bool TerminalDevice::screen_hidden() const {

@@ -125,6 +125,16 @@ class TerminalDevice : public ConsoleDevice {
   // back into view.
   bool repaint_after_signal();
   bool running() const { return life_ == Life::running; }
+  // Over a slow line: output sent earlier is still on its way (the answer
+  // to the request after the last frame has not come, the line's queue is
+  // not empty, or a write would block).
+  bool earlier_output_queued();
+  // After a frame, where the terminal answers: a DA1 request, whose answer
+  // tells that the terminal has taken the frame.
+  void ask_when_frame_taken();
+  // What the terminal has sent by now, without waiting: answers noted,
+  // keys kept for read_input.
+  void read_arrived_input();
 
   TerminalProfile profile_;
   InputSource input_ = InputSource::pipe_or_file;
@@ -156,6 +166,8 @@ class TerminalDevice : public ConsoleDevice {
   const TextScreen* last_screen_ = nullptr;
   // When the next animation frame may be shown.
   std::chrono::steady_clock::time_point next_frame_{};
+  // A DA1 request went out after the last frame; its answer has not come.
+  bool frame_answer_due_ = false;
   std::unique_ptr<TonePlayer> tone_;
 };
 

@@ -33,6 +33,22 @@ bool asks_for_true_colour(std::string_view colour_term) {
   return colour_term == "truecolor" || colour_term == "24bit";
 }
 
+// The colours the screens are drawn with. GNU screen 4.9 drops 24-bit SGR
+// (keeping only dim and reverse) whatever the terminal outside takes, and
+// its windows inherit the COLORTERM of the terminal it was started from:
+// inside it the entry alone says, and only an entry of every 24-bit colour
+// (colors#0x1000000, as the -direct entries have) gets them. tmux converts
+// 24-bit colours for the terminal outside, so COLORTERM holds there.
+ColourDepth judge_colour_depth(const TerminalEnvironment& environment,
+                               const TerminalProfile& profile) {
+  constexpr int every_24_bit_colour = 1 << 24;
+  if (profile.multiplexer == Multiplexer::screen)
+    return profile.terminfo.colours >= every_24_bit_colour ? ColourDepth::true_colour
+                                                           : ColourDepth::ansi_16;
+  return asks_for_true_colour(environment.colour_term) ? ColourDepth::true_colour
+                                                       : ColourDepth::ansi_16;
+}
+
 // Every judgement by a terminal's name or a multiplexer's variable: one
 // line per quirk.
 void judge_by_names(const TerminalEnvironment& environment, TerminalProfile& profile) {
@@ -69,8 +85,7 @@ TerminalProfile judge_terminal_profile(const TerminalEnvironment& environment,
   profile.terminfo = terminfo;
   profile.codeset = environment.codeset;
   judge_by_names(environment, profile);
-  profile.colour_depth =
-      asks_for_true_colour(environment.colour_term) ? ColourDepth::true_colour : ColourDepth::ansi_16;
+  profile.colour_depth = judge_colour_depth(environment, profile);
   return profile;
 }
 

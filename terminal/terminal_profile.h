@@ -37,7 +37,9 @@ struct TerminalProfile {
   std::string type;
   // What the entry says (all "not known" without one).
   TerminalCapabilities terminfo;
-  // The colours the screens are drawn with.
+  // The colours the screens and raysweep's cells are drawn with: 24-bit
+  // where COLORTERM asks for it, except inside GNU screen, which passes what
+  // its entry says; else the 16 ANSI colours.
   ColourDepth colour_depth = ColourDepth::ansi_16;
   Multiplexer multiplexer = Multiplexer::none;
   // The terminal keeps one image per cell (mlterm): a later image in a cell

@@ -43,6 +43,10 @@ class TerminalInput {
   // stop_expecting_answers.
   void expect_answers();
   void stop_expecting_answers();
+  // A DA1 request has gone out on its own, outside any query's window (to
+  // learn when the terminal has taken everything sent before it): until its
+  // answer comes, a DA1 answer is due. The answer is no key; it is dropped.
+  void device_attributes_requested() { answers_.device_attributes_seen = false; }
   bool answers_expected() const { return parser_.mode() == InputMode::keys_and_answers; }
   const TerminalAnswers& answers() const { return answers_; }
 

@@ -5,22 +5,30 @@
 #include <string>
 
 #include "vt/terminal_answers.h"
+#include "terminal/terminal_profile.h"
 #include "picture/picture_choice.h"
 
 namespace tally {
 namespace {
 
 TEST(PictureQueries, KittyOnlyOutsideAMultiplexerAndDeviceAttributesLast) {
-  const std::string plain = picture_queries({25, 80, 640, 400}, false);
+  const TerminalProfile outside;
+  TerminalProfile in_tmux_profile;
+  in_tmux_profile.multiplexer = Multiplexer::tmux;
+  TerminalProfile in_screen_profile;
+  in_screen_profile.multiplexer = Multiplexer::screen;
+  const std::string plain = picture_queries({25, 80, 640, 400}, outside);
   EXPECT_NE(plain.find("\x1b_G"), std::string::npos) << "the kitty graphics query";
   EXPECT_EQ(plain.find("\x1b[14t"), std::string::npos) << "pixels known: not asked";
   EXPECT_TRUE(plain.ends_with("\x1b[c"));
-  const std::string unknown_pixels = picture_queries({25, 80, 0, 0}, false);
+  const std::string unknown_pixels = picture_queries({25, 80, 0, 0}, outside);
   EXPECT_NE(unknown_pixels.find("\x1b[14t"), std::string::npos);
-  const std::string in_tmux = picture_queries({25, 80, 0, 0}, true);
-  EXPECT_EQ(in_tmux.find("\x1b_"), std::string::npos) << "no APC at all inside a multiplexer";
-  EXPECT_NE(in_tmux.find("\x1b[?2;1S"), std::string::npos) << "sixel's limit still asked";
-  EXPECT_TRUE(in_tmux.ends_with("\x1b[c"));
+  for (const TerminalProfile& inside : {in_tmux_profile, in_screen_profile}) {
+    const std::string in_multiplexer = picture_queries({25, 80, 0, 0}, inside);
+    EXPECT_EQ(in_multiplexer.find("\x1b_"), std::string::npos) << "no APC at all inside a multiplexer";
+    EXPECT_NE(in_multiplexer.find("\x1b[?2;1S"), std::string::npos) << "sixel's limit still asked";
+    EXPECT_TRUE(in_multiplexer.ends_with("\x1b[c"));
+  }
 }
 
 TEST(ChoosePictureWay, TheBestTheTerminalHas) {

@@ -121,6 +121,44 @@ TEST(TerminalProfile, TrueColourWhereColortermAsksForIt) {
   }
 }
 
+// GNU screen 4.9 drops 24-bit SGR whatever the terminal outside takes (it
+// keeps only dim and reverse), and its windows inherit the COLORTERM of the
+// terminal it was started from: inside screen the colours are the entry's,
+// and COLORTERM is not read. tmux converts 24-bit colours for the terminal
+// outside, so there COLORTERM still counts.
+TEST(TerminalProfile, InsideScreenTheColoursAreTheEntrysNeverColorterm) {
+  constexpr const char* sty = "4242.pts-1.host";
+  constexpr const char* tmux = "/tmp/tmux-1000/default,4242,0";
+  const struct {
+    const char* term;
+    const char* tmux;
+    const char* sty;
+    int colours;  // the entry's colors
+    ColourDepth depth;
+  } cases[] = {
+      {"screen", "", sty, 8, ColourDepth::ansi_16},
+      {"screen-256color", "", sty, 256, ColourDepth::ansi_16},
+      {"screen.xterm-256color", "", "", 256, ColourDepth::ansi_16},
+      {"xterm-256color", "", sty, 256, ColourDepth::ansi_16},  // TERM set again inside
+      {"screen", tmux, sty, 8, ColourDepth::ansi_16},          // screen inside tmux
+      // An entry that says it shows every 24-bit colour is believed.
+      {"xterm-direct", "", sty, 0x1000000, ColourDepth::true_colour},
+      {"tmux-256color", tmux, "", 256, ColourDepth::true_colour},
+      {"screen", tmux, "", 8, ColourDepth::true_colour},  // an old tmux's TERM
+      {"xterm-256color", "", "", 256, ColourDepth::true_colour},
+  };
+  for (const auto& c : cases) {
+    TerminalEnvironment environment = with_term(c.term);
+    environment.colour_term = "truecolor";
+    environment.tmux = c.tmux;
+    environment.sty = c.sty;
+    TerminalCapabilities entry;
+    entry.entry_found = true;
+    entry.colours = c.colours;
+    EXPECT_EQ(judge_terminal_profile(environment, entry).colour_depth, c.depth) << shown(environment);
+  }
+}
+
 // The profile carries its environment's TERM and codeset and the entry as read.
 TEST(TerminalProfile, CarriesTheTypeTheCodesetAndTheEntry) {
   TerminalEnvironment environment = with_term("xterm-256color");

@@ -1,0 +1,6 @@
+# Debian armhf: 32-bit ARMv7 with hardware floating point, long double the same as double (so the software Extended).
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(TM_CROSS_TRIPLET arm-linux-gnueabihf)
+set(TM_CROSS_MULTIARCH arm-linux-gnueabihf)
+set(TM_CROSS_EMULATOR qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -29,6 +29,8 @@
 #include "picture/cell_encoder.h"
 #include "graphics/graphics_screen.h"
 #include "picture/kitty_encoder.h"
+#include "picture/picture_choice.h"
+#include "terminal/terminal_profile.h"
 #include "picture/picture_encoder.h"
 #include "picture/sixel_encoder.h"
 #include "graphics/wipe_loop.h"
@@ -264,9 +266,10 @@ WholeFrame whole_frame(Way way, int rows, int columns) {
   const tally::PictureWay picture_way = way == Way::kitty   ? tally::PictureWay::kitty
                                         : way == Way::sixel ? tally::PictureWay::sixel
                                                             : tally::PictureWay::cells;
-  std::unique_ptr<tally::PictureEncoder> encoder =
-      tally::make_picture_encoder(picture_way, answers, tally::ColourDepth::ansi_16, true,
-                                   tally::SixelPainting::changed_pixels);
+  // A terminal of 16 colours whose erases paint in the current background.
+  tally::TerminalProfile profile;
+  profile.terminfo.background_colour_erase = true;
+  std::unique_ptr<tally::PictureEncoder> encoder = tally::make_picture_encoder(picture_way, answers, profile);
   const tally::CanvasLayout canvas = encoder->lay_out(geometry);
   const tally::PixelArea picture = tally::fit_picture(canvas.width, canvas.height, canvas.unit_width, canvas.unit_height);
   const tally::PictureScaler scaler(picture, canvas.width, canvas.height);

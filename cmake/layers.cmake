@@ -44,6 +44,14 @@ function(tm_warnings target)
   target_compile_options(${target} PRIVATE ${TM_WARNINGS})
 endfunction()
 
+# What is shipped (the layers and the programs) names its sources by their
+# place in the clone, not by the folder the clone sits in (the error
+# addresses take the file's own name): it is the same bytes built in any
+# folder, and names no builder's folder.
+function(tm_prefix_map target)
+  target_compile_options(${target} PRIVATE -ffile-prefix-map=${TM_SOURCE_ROOT}/=)
+endfunction()
+
 function(tm_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 layer "NATIVE;BROWSER" "" "DEPENDS;MAINS")
   if(layer_UNPARSED_ARGUMENTS)
@@ -66,6 +74,7 @@ function(tm_layer folder)
     target_include_directories(${name} PUBLIC ${TM_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${layer_DEPENDS})
     tm_warnings(${name})
+    tm_prefix_map(${name})
   else()
     # A layer of headers alone.
     add_library(${name} INTERFACE)
@@ -87,7 +96,7 @@ tm_layer(vt DEPENDS console)
 tm_layer(sdl NATIVE)                            # SDL loaded and kept quiet; the tone
 tm_layer(terminal NATIVE DEPENDS vt sdl)        # the Linux terminal
 tm_layer(picture NATIVE DEPENDS terminal graphics) # raysweep's picture in the terminal
-tm_layer(window NATIVE DEPENDS vt sdl graphics) # raysweep's desktop window
+tm_layer(window NATIVE DEPENDS sdl graphics)    # raysweep's desktop window
 tm_layer(web BROWSER DEPENDS tool graphics vt   # the browser device and both pages
          MAINS tm4_page raysweep_page)
 # The Linux programs' mains, which pick their devices.

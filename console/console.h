@@ -57,8 +57,13 @@ class Console {
   // The short beep of the line editor.
   void bell();
 
-  // frequency 37-32767 Hz, duration in clock ticks of 1/18.2 s, above 0 and
-  // below 65536; anything else stops with "Illegal function call".
+  // A square wave of 37 to 32767 Hz for the duration, in clock ticks of
+  // 1/18.2 s, below 65536. A frequency or a duration of 0 sounds nothing; a
+  // frequency of 1 to 36, below 0 or above 32767, and a duration below 0, of
+  // 65536 or more or not a number, stop with "Illegal function call".
+  // Returns at once: a tone asked for while another sounds follows it, and
+  // the device bounds how many may wait (the terminal's: 15, as a PC's
+  // keyboard buffer held), so that keys typed meanwhile act at once.
   void sound_tone(int frequency, double duration_ticks);
 
   // Bring the display up to date (the presenter sends only what changed).

@@ -64,7 +64,8 @@ class ConsoleDevice {
   virtual void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
   // A square wave of the frequency for that long. Returns at once; a tone
-  // still sounding is waited for first.
+  // asked for while another sounds follows it, never over it, and a device
+  // may drop one when many wait already (a PC's keyboard buffer held 15).
   virtual void sound_tone(int frequency, double seconds) = 0;
 
   // Give the terminal back as it was found: settings, cursor, colours.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tally {
@@ -25,5 +26,12 @@ std::string_view cp437_to_utf8(unsigned char code);
 // The CP437 code of a Unicode character, for decoding what is typed; nothing
 // when code page 437 has no such character. The space gives 32, never 0.
 std::optional<unsigned char> unicode_to_cp437(char32_t code_point);
+
+// The character keys that typed UTF-8 text gives, one CP437 code a key:
+// each character the code page has, from the space up. Control codes (an
+// ESC among them) type no key, nor do the glyphs below 32 (a typed heart
+// is code 3, which is Ctrl+C's); a malformed character is dropped up to the
+// byte that breaks it, which starts afresh.
+std::string utf8_to_cp437_keys(std::string_view utf8);
 
 }  // namespace tally

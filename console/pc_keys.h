@@ -3,6 +3,7 @@
 // control codes of the keys that have one, and the key texts by name.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "base/text.h"
@@ -119,6 +120,28 @@ enum KeyCode : int {
   code_delete = 127,  // the terminal's Backspace key sends it; Ctrl+Backspace on the PC
   code_last = 255,
 };
+
+// The PC's Alt code for Alt with a letter (either case), a digit, "-" or
+// "=" (Alt+A is 30); nothing for any other key. Each row of the keyboard's
+// codes runs on from its first key.
+inline std::optional<int> alt_scan_code(char key) {
+  struct KeyRow {
+    std::string_view keys;
+    int first_scan_code;
+  };
+  constexpr KeyRow rows[] = {
+      {"qwertyuiop", scan_alt_q},
+      {"asdfghjkl", scan_alt_a},
+      {"zxcvbnm", scan_alt_z},
+      {"1234567890-=", scan_alt_1},
+  };
+  if (key >= 'A' && key <= 'Z') key = static_cast<char>(key - 'A' + 'a');
+  for (const KeyRow& row : rows) {
+    const std::size_t at = row.keys.find(key);
+    if (at != std::string_view::npos) return row.first_scan_code + static_cast<int>(at);
+  }
+  return std::nullopt;
+}
 
 // The key text of a key without a character code: code 0, then its scan code.
 inline Text extended_key(int scan_code) {

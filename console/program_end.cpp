@@ -20,6 +20,15 @@ constexpr auto pause_before_wait = std::chrono::milliseconds(200);
 
 }  // namespace
 
+std::string stop_line(const ProgramStop& stop, std::string_view module_name) {
+  switch (stop.kind) {
+    case StopKind::run_time_error: return error_line(stop.error_number, module_name, stop.address);
+    case StopKind::break_key: return std::string(break_text);
+    case StopKind::orderly_end: break;
+  }
+  return {};
+}
+
 int finish_program(Console& console, const ProgramStop& stop) {
   // On the console the stop lines land at the text cursor, keeping each
   // cell's colours; otherwise they are plain bytes on standard output.
@@ -38,15 +47,16 @@ int finish_program(Console& console, const ProgramStop& stop) {
       console.write_standard_output(crlf);
   };
 
+  const std::string line = stop_line(stop, console.module_name());
   switch (stop.kind) {
     case StopKind::run_time_error:
       line_end();
-      write(error_line(stop.error_number, console.module_name(), stop.address));
+      write(line);
       line_end();
       break;
     case StopKind::break_key:
       console.discard_keys();
-      write(break_text);
+      write(line);
       break;
     case StopKind::orderly_end: break;
   }

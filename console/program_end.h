@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/stop.h"
@@ -13,6 +14,10 @@ namespace tally {
 
 // The line a break leaves where the cursor stands.
 inline constexpr std::string_view break_text = "*Break*";
+
+// The line a stop leaves: the error line of a run-time error, break_text
+// for a break, nothing for an orderly end.
+std::string stop_line(const ProgramStop& stop, std::string_view module_name);
 
 // The end sequence: stop lines, the "Hit any key" wait when both standard
 // input and output are the console, then restore_console. Returns the exit

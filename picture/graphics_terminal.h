@@ -1,7 +1,9 @@
 // The narrow seam between raysweep's terminal picture and the terminal it
-// draws on: take it, ask it what it can do, write bytes to it, and read its
-// size in cells and pixels. The real one sits on the console's terminal
-// device; the tests put a terminal of their own in its place.
+// draws on: take it, ask it what it can do, write bytes to it, read its size
+// in cells and pixels, and its description (its profile: colours, entry,
+// multiplexer, quirks), which the picture's choice judges nothing past. The
+// real one sits on the console's terminal device; the tests put a terminal
+// of their own in its place.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 
 #include "vt/terminal_answers.h"
 #include "terminal/terminal_device.h"
+#include "terminal/terminal_geometry.h"
+#include "terminal/terminal_profile.h"
 
 namespace tally {
 
@@ -29,27 +33,11 @@ class GraphicsTerminal {
   // Grows whenever what the terminal showed may be gone (a resize, a return
   // from suspension): the picture is drawn again.
   virtual std::uint64_t terminal_revision() const = 0;
-  // The terminal takes 24-bit colours.
-  virtual bool true_colour() const = 0;
-  // Erases paint the erased cells in the current background (terminfo's
-  // bce); without it they take the terminal's own background.
-  virtual bool erases_in_background() const = 0;
-  // Running inside tmux or GNU screen, which keep a state of their own that
-  // some sequences would change.
-  virtual bool inside_multiplexer() const = 0;
-  // The terminal keeps one image per cell (mlterm): a later image in a cell
-  // replaces the earlier one whole.
-  virtual bool one_image_per_cell() const = 0;
+  // What the terminal is, judged once at the start (terminal_profile.h).
+  virtual const TerminalProfile& profile() const = 0;
 };
 
-// TMUX or STY set, or a TERM of tmux or screen: inside a multiplexer.
-// Each argument is the variable's value, null when unset.
-bool names_a_multiplexer(const char* tmux, const char* sty, const char* term);
-
-// MLTERM set, or a TERM of mlterm: a terminal that keeps one image per cell.
-bool names_one_image_per_cell_terminal(const char* mlterm, const char* term);
-
-// The real terminal: the console's device.
+// The real terminal: the console's device, and its profile.
 class DeviceGraphicsTerminal final : public GraphicsTerminal {
  public:
   explicit DeviceGraphicsTerminal(TerminalDevice& device) : device_(device) {}
@@ -60,10 +48,7 @@ class DeviceGraphicsTerminal final : public GraphicsTerminal {
   void write(std::string_view bytes) override { device_.send_raw(bytes); }
   TerminalGeometry geometry() const override { return device_.geometry(); }
   std::uint64_t terminal_revision() const override { return device_.terminal_revision(); }
-  bool true_colour() const override { return device_.true_colour(); }
-  bool erases_in_background() const override { return device_.capabilities().background_colour_erase; }
-  bool inside_multiplexer() const override;
-  bool one_image_per_cell() const override;
+  const TerminalProfile& profile() const override { return device_.profile(); }
 
  private:
   TerminalDevice& device_;

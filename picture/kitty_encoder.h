@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vt/escape_sequences.h"
 #include "vt/terminal_answers.h"
 #include "picture/picture_encoder.h"
 
@@ -21,13 +22,22 @@ namespace tally {
 
 namespace kitty {
 
-inline constexpr std::string_view graphics_start = "\x1b_G";
+namespace detail {
+inline constexpr std::string_view graphics_letter = "G";
+inline constexpr std::string_view query_command = "i=31,s=1,v=1,a=q,t=d,f=24;AAAA";
+inline constexpr std::string_view delete_all_command = "a=d,d=A,q=2";
+}  // namespace detail
+
+// Every graphics command: APC G, its keys and payload, ST.
+inline constexpr std::string_view graphics_start = esc::Joined<esc::APC, detail::graphics_letter>::text;
 // A query of a 1 x 1 image, which a terminal that speaks the protocol
 // answers with "OK" under the same id.
 inline constexpr std::string_view query_id = "31";
-inline constexpr std::string_view query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+inline constexpr std::string_view query =
+    esc::Joined<graphics_start, detail::query_command, esc::ST>::text;
 // Every image of ours, placements and data, gone; no answer.
-inline constexpr std::string_view delete_all = "\x1b_Ga=d,d=A,q=2\x1b\\";
+inline constexpr std::string_view delete_all =
+    esc::Joined<graphics_start, detail::delete_all_command, esc::ST>::text;
 
 // The terminal answered the query above with "OK".
 bool query_answered(const TerminalAnswers& answers);

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "vt/escape_sequences.h"
 #include "console/pc_colours.h"
-#include "picture/cell_encoder.h"
-#include "picture/kitty_encoder.h"
-#include "picture/sixel_encoder.h"
 
 namespace tally {
 
@@ -135,33 +131,6 @@ ImageCanvas image_canvas(const TerminalGeometry& geometry, const TerminalAnswers
   canvas.x = static_cast<int>(std::min<std::int64_t>((room_width - canvas.width) / 2, 1 << 30));
   canvas.y = static_cast<int>(std::min<std::int64_t>((room_height - canvas.height) / 2, 1 << 30));
   return canvas;
-}
-
-std::string picture_queries(const TerminalGeometry& geometry, bool inside_multiplexer) {
-  std::string queries;
-  if (!inside_multiplexer) queries += kitty::query;
-  if (geometry.pixel_width <= 0 || geometry.pixel_height <= 0) queries += esc::XTWINOPS_report_pixels;
-  queries += sixel::geometry_query;
-  queries += esc::DA1_request;
-  return queries;
-}
-
-PictureWay choose_picture_way(const TerminalAnswers& answers) {
-  if (kitty::query_answered(answers)) return PictureWay::kitty;
-  if (answers.has_device_attribute(sixel::device_attribute)) return PictureWay::sixel;
-  return PictureWay::cells;
-}
-
-std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth, bool erases_in_background,
-                                                     SixelPainting sixel_painting) {
-  switch (way) {
-    case PictureWay::kitty: return std::make_unique<KittyEncoder>(answers);
-    case PictureWay::sixel: return std::make_unique<SixelEncoder>(answers, sixel_painting);
-    case PictureWay::cells: break;
-  }
-  return std::make_unique<CellEncoder>(
-      depth, erases_in_background ? CellPainter::Blanks::erased : CellPainter::Blanks::written);
 }
 
 }  // namespace tally

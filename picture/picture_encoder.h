@@ -1,23 +1,22 @@
-// The ways of drawing raysweep's picture in a terminal, behind one
-// interface: each protocol is one encoder in a file of its own (sixel,
-// kitty, cells), chosen once, in choose_picture_way, when the terminal's
-// answers are in. The presenter (terminal_picture.h) finds what changed and
-// hands it over as a CanvasChange; the encoder turns it into the terminal's
-// bytes.
+// The seam between raysweep's terminal picture and the ways of drawing it:
+// the interface every protocol's encoder implements (one file each:
+// cell_encoder, sixel_encoder, kitty_encoder) and the canvas geometry they
+// share. The presenter (terminal_picture.h) finds what changed and hands it
+// over as a CanvasChange; the encoder turns it into the terminal's bytes.
+// Which encoder draws is chosen above them all (picture_choice.h).
 //
 // A new protocol (iTerm2's inline images, say) is one new encoder file and
-// its line in choose_picture_way and make_picture_encoder.
+// its lines in picture_choice.cpp: its query, its place in the choice and
+// its encoder made from the answers and the terminal's profile.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "vt/colour_parameter.h"
 #include "vt/terminal_answers.h"
-#include "terminal/terminal_device.h"
+#include "terminal/terminal_geometry.h"
 #include "graphics/graphics_screen.h"
 #include "graphics/picture_area.h"
 
@@ -134,21 +133,5 @@ struct ImageCanvas {
 // protocol's or the terminal's own limit (0: none).
 ImageCanvas image_canvas(const TerminalGeometry& geometry, const TerminalAnswers& answers, int rows,
                          int largest_width, int largest_height);
-
-enum class PictureWay { kitty, sixel, cells };
-
-// What to ask the terminal before choosing: DA1 last, so that its answer
-// closes the batch. Inside a multiplexer no kitty query (tmux would take
-// its string for the pane's title).
-std::string picture_queries(const TerminalGeometry& geometry, bool inside_multiplexer);
-// The best way the answers allow.
-PictureWay choose_picture_way(const TerminalAnswers& answers);
-// erases_in_background: the terminal's erases paint in the current
-// background (bce); else blanks are written as spaces. sixel_painting: how
-// a sixel frame covers the picture (sixel_encoder.h).
-enum class SixelPainting;
-std::unique_ptr<PictureEncoder> make_picture_encoder(PictureWay way, const TerminalAnswers& answers,
-                                                     ColourDepth depth, bool erases_in_background,
-                                                     SixelPainting sixel_painting);
 
 }  // namespace tally

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vt/escape_sequences.h"
 #include "picture/picture_encoder.h"
 
 namespace tally {
@@ -22,8 +23,12 @@ inline constexpr std::string_view geometry_query = "\x1b[?2;1S";
 // P2 = 1 leaves pixels no colour sets as they were, so every image may be a
 // part of the picture drawn over the rest. An image shown alone that sets
 // every pixel needs no parameter (the raster attributes give the aspect).
-inline constexpr std::string_view image_start = "\x1bP0;1q";
-inline constexpr std::string_view opaque_image_start = "\x1bPq";
+namespace detail {
+inline constexpr std::string_view over_picture_parameters = "0;1q";
+inline constexpr std::string_view alone_parameters = "q";
+}  // namespace detail
+inline constexpr std::string_view image_start = esc::Joined<esc::DCS, detail::over_picture_parameters>::text;
+inline constexpr std::string_view opaque_image_start = esc::Joined<esc::DCS, detail::alone_parameters>::text;
 
 }  // namespace sixel
 

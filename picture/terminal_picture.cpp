@@ -7,7 +7,6 @@
 #include "vt/escape_sequences.h"
 #include "console/pc_colours.h"
 #include "vt/colour_parameter.h"
-#include "picture/sixel_encoder.h"
 
 namespace tally {
 
@@ -18,21 +17,15 @@ bool TerminalGraphicsPresenter::open() {
   if (!terminal_.take()) return false;
   // Blank first, so that a query a terminal does not know lands on a clean screen.
   terminal_.write(esc::Joined<esc::SGR_reset, esc::ED_all, esc::CUP_home>::text);
-  const TerminalAnswers answers =
-      terminal_.ask(picture_queries(terminal_.geometry(), terminal_.inside_multiplexer()));
+  const TerminalProfile& profile = terminal_.profile();
+  const TerminalAnswers answers = terminal_.ask(picture_queries(terminal_.geometry(), profile));
   way_ = choose_picture_way(answers);
-  encoder_ = make_picture_encoder(way_, answers, colour_depth(), terminal_.erases_in_background(),
-                                  terminal_.one_image_per_cell() ? SixelPainting::whole_cells
-                                                                 : SixelPainting::changed_pixels);
+  encoder_ = make_picture_encoder(way_, answers, profile);
   terminal_.own_picture(encoder_->removal());
   GraphicsScreen black_screen;
   black_screen.open();
   show(black_screen);
   return true;
-}
-
-ColourDepth TerminalGraphicsPresenter::colour_depth() const {
-  return terminal_.true_colour() ? ColourDepth::true_colour : ColourDepth::ansi_16;
 }
 
 void TerminalGraphicsPresenter::lay_out() {
@@ -49,14 +42,15 @@ void TerminalGraphicsPresenter::erase(std::string& out) {
   // The terminal black all over; the picture is then drawn as what changed
   // from black.
   std::string black_background;
-  append_colour_parameter(black_background, black, ColourRole::background, colour_depth());
+  append_colour_parameter(black_background, black, ColourRole::background,
+                          terminal_.profile().colour_depth);
   out += esc::SGR_reset;
   esc::SGR(out, black_background);
   // The first erase may keep the shell's screen in the scrollback, as the
   // clear command does; later ones (after a resize) leave it as it is.
   out += erased_once_ ? esc::erase_display_in_place : esc::ED_all;
   erased_once_ = true;
-  if (!terminal_.erases_in_background()) {
+  if (!terminal_.profile().terminfo.background_colour_erase) {
     // Erased cells show the terminal's own background: black spaces over all.
     // (Bounded as the picture is, for a terminal that claims any size.)
     const std::string blank_row(static_cast<std::size_t>(std::clamp(geometry_.columns, 0, largest_canvas_side)), ' ');

@@ -1,17 +1,17 @@
 // raysweep's graphics screen drawn in a terminal, for when there is no
 // desktop: the 640 x 200 pixels scaled nearest-neighbour to the largest
 // 4:3 picture the terminal holds, centred on black, in the best way the
-// terminal has (picture_encoder.h). Only what changed since the last frame
+// terminal has (picture_choice.h). Only what changed since the last frame
 // is sent; a resize or a return from suspension draws it all again.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "vt/colour_parameter.h"
 #include "graphics/graphics_display.h"
 #include "graphics/graphics_screen.h"
 #include "picture/graphics_terminal.h"
+#include "picture/picture_choice.h"
 #include "picture/picture_encoder.h"
 #include "graphics/sweep_pace.h"
 
@@ -33,7 +33,6 @@ class TerminalGraphicsPresenter : public GraphicsDisplay {
   const PixelArea& picture() const { return scaler_.picture(); }
 
  private:
-  ColourDepth colour_depth() const;
   void lay_out();
   void erase(std::string& out);
 

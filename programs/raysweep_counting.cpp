@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "window/whole_frame_renderer.h"
+#include "window/window_painter.h"
 #include "window/window_presenter.h"
 
 namespace tally {
@@ -23,8 +25,9 @@ BuildSwitches take_build_switches(int& argc, char**& argv) {
   return switches;
 }
 
-void prepare_window(WindowPresenter& window, const BuildSwitches& switches) {
-  window.present_whole_frames(switches.whole_frames);
+std::unique_ptr<WindowPainter> make_window_painter(const BuildSwitches& switches) {
+  if (switches.whole_frames) return std::make_unique<WholeFrameRenderer>();
+  return std::make_unique<SurfacePainter>();
 }
 
 void report_window(const WindowPresenter& window) {

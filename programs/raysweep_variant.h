@@ -1,13 +1,16 @@
 // The part of raysweep's main that differs between its two builds. raysweep
-// links main_plain.cpp, which adds nothing. raysweep_counting, the build the
-// window benchmark runs, links main_counting.cpp: its own --whole-frames
-// switch (every frame presented whole, for the comparison with presenting
-// what changed alone) and, once the window has closed, what the window showed
-// written to the file RAYSWEEP_COUNTERS names.
+// links raysweep_plain.cpp, which adds nothing. raysweep_counting, the build
+// the window benchmark runs, links raysweep_counting.cpp: its own
+// --whole-frames switch (every frame presented whole by its own painter, for
+// the comparison with presenting what changed alone) and, once the window has
+// closed, what the window showed written to the file RAYSWEEP_COUNTERS names.
 #pragma once
+
+#include <memory>
 
 namespace tally {
 
+class WindowPainter;
 class WindowPresenter;
 
 struct BuildSwitches {
@@ -18,8 +21,8 @@ struct BuildSwitches {
 // the program's options are read.
 BuildSwitches take_build_switches(int& argc, char**& argv);
 
-// Before the first frame.
-void prepare_window(WindowPresenter& window, const BuildSwitches& switches);
+// What paints the window (window_painter.h).
+std::unique_ptr<WindowPainter> make_window_painter(const BuildSwitches& switches);
 
 // After the window has closed.
 void report_window(const WindowPresenter& window);

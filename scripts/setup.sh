@@ -10,6 +10,7 @@
 #            (scripts/web.sh; scripts/test.sh adds it)
 #   terminals  the run set and what scripts/terminals.sh needs: the X server
 #            tools and every terminal emulator it runs the programs in
+#   pristine  what scripts/pristine.sh needs: debootstrap
 #   cross    the cross compilers for arm64, armhf, i386, s390x, ppc64el and
 #            riscv64, qemu-user and what scripts/cross.sh extracts packages
 #            and makes chroots with (it installs each architecture's
@@ -30,10 +31,11 @@ for group in "$@"; do
     terminals) packages="$packages $run_set libvterm-dev xvfb x11-apps x11-utils xdotool openbox imagemagick \
       fonts-dejavu-core libgl1-mesa-dri xterm stterm rxvt-unicode screen tmux kitty alacritty mlterm konsole \
       gnome-terminal dbus-daemon xfce4-terminal terminology zutty qterminal mosh" ;;
+    pristine) packages="$packages debootstrap git" ;;
     cross) packages="$packages $run_set crossbuild-essential-arm64 crossbuild-essential-armhf crossbuild-essential-i386 \
       crossbuild-essential-s390x crossbuild-essential-ppc64el g++-riscv64-linux-gnu qemu-user qemu-user-static \
       binfmt-support mmdebstrap" ;;
-    *) echo "setup: unknown group '$group' (run, test, package, web, terminals, cross)" >&2; exit 2 ;;
+    *) echo "setup: unknown group '$group' (run, test, package, web, terminals, pristine, cross)" >&2; exit 2 ;;
   esac
 done
 # The test set runs the quick part of scripts/terminals.sh: st and urxvt too.

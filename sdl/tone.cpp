@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -88,17 +89,25 @@ std::unique_ptr<TonePlayer::Sdl> TonePlayer::Sdl::load(const char* library) {
   return sdl;
 }
 
-// The open device and the tone it is sounding. The tone's fields are shared
-// with SDL's audio thread and touched only under SDL_LockAudioDevice (the
-// callback runs with that lock held).
+// The open device, the tone it is sounding and those waiting behind it.
+// The tones are shared with SDL's audio thread and touched only under
+// SDL_LockAudioDevice (the callback runs with that lock held); their room is
+// fixed, so that the callback never allocates.
 struct TonePlayer::Audio {
+  struct Tone {
+    double phase_step = 0.0;  // periods per sample
+    bool audible = false;
+    std::int64_t samples_left = 0;
+  };
   SDL_AudioDeviceID device = 0;
-  double phase = 0.0;       // position in the current period, 0 to 1
-  double phase_step = 0.0;  // periods per sample
-  bool audible = false;
-  std::int64_t samples_left = 0;
+  double phase = 0.0;  // position in the current period, 0 to 1
+  std::array<Tone, 1 + most_waiting_tones> tones{};
+  std::size_t first = 0;  // the tone sounding, in tones
+  std::size_t count = 0;  // tones sounding and waiting
 
   static void fill(void* self, Uint8* stream, int length);
+  // Puts the tone behind those there; false when there is no room.
+  bool add(const Sdl& sdl, const Tone& tone);
   std::int64_t samples_still_to_play(const Sdl& sdl);
 };
 
@@ -107,21 +116,42 @@ void TonePlayer::Audio::fill(void* self, Uint8* stream, int length) {
   auto* samples = reinterpret_cast<Sint16*>(stream);
   const int count = length / static_cast<int>(sizeof(Sint16));
   for (int index = 0; index < count; ++index) {
-    if (audio.samples_left <= 0) {
+    // A tone that has played out gives way to the next, from its start.
+    while (audio.count > 0 && audio.tones[audio.first].samples_left <= 0) {
+      audio.first = (audio.first + 1) % audio.tones.size();
+      --audio.count;
+      audio.phase = 0.0;
+    }
+    if (audio.count == 0) {
       samples[index] = 0;
       continue;
     }
+    Tone& tone = audio.tones[audio.first];
     Sint16 sample = audio.phase < 0.5 ? tone_amplitude : static_cast<Sint16>(-tone_amplitude);
-    samples[index] = audio.audible ? sample : Sint16{0};
-    audio.phase += audio.phase_step;
+    samples[index] = tone.audible ? sample : Sint16{0};
+    audio.phase += tone.phase_step;
     if (audio.phase >= 1.0) audio.phase -= 1.0;
-    --audio.samples_left;
+    --tone.samples_left;
   }
+}
+
+bool TonePlayer::Audio::add(const Sdl& sdl, const Tone& tone) {
+  sdl.LockAudioDevice(device);
+  const bool room = count < tones.size();
+  if (room) {
+    if (count == 0) phase = 0.0;
+    tones[(first + count) % tones.size()] = tone;
+    ++count;
+  }
+  sdl.UnlockAudioDevice(device);
+  return room;
 }
 
 std::int64_t TonePlayer::Audio::samples_still_to_play(const Sdl& sdl) {
   sdl.LockAudioDevice(device);
-  const std::int64_t left = samples_left;
+  std::int64_t left = 0;
+  for (std::size_t index = 0; index < count; ++index)
+    left += std::max<std::int64_t>(tones[(first + index) % tones.size()].samples_left, 0);
   sdl.UnlockAudioDevice(device);
   return left;
 }
@@ -167,7 +197,8 @@ void TonePlayer::open_audio() {
 }
 
 void TonePlayer::wait_until_quiet() {
-  std::this_thread::sleep_until(tone_ends_);
+  if (!tone_ends_.empty()) std::this_thread::sleep_until(tone_ends_.back());
+  tone_ends_.clear();
   if (!audio_) return;
   // The device runs a buffer or so behind the clock: let it play out the
   // samples it still holds, sleeping about as long as they take.
@@ -190,24 +221,28 @@ void TonePlayer::wait_until_quiet() {
 
 void TonePlayer::play(int frequency, double seconds) {
   if (frequency <= 0 || !(seconds > 0.0)) return;
-  wait_until_quiet();
+  const auto now = Clock::now();
+  while (!tone_ends_.empty() && tone_ends_.front() <= now) tone_ends_.pop_front();
+  // The first of those left is sounding; the rest wait.
+  if (tone_ends_.size() > most_waiting_tones) return;
   if (!audio_ && !audio_failed_) open_audio();
-  tone_ends_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(seconds));
-  if (!audio_) {
+  const auto length =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  if (audio_) {
+    Audio::Tone tone;
+    tone.phase_step = static_cast<double>(frequency) / sample_rate;
+    // A wave above half the sample rate cannot be drawn in samples: it would
+    // come out as some lower, audible alias. Such a tone is silence for its
+    // length (as it would be to the ear).
+    tone.audible = 2 * frequency < sample_rate;
+    tone.samples_left = static_cast<std::int64_t>(std::llround(seconds * sample_rate));
+    // The device a little behind the clock may still hold them all.
+    if (!audio_->add(*sdl_, tone)) return;
+  } else {
+    // The bell has no length: it rings for the tone now, once.
     bell_();
-    return;
   }
-  const auto sample_count = static_cast<std::int64_t>(std::llround(seconds * sample_rate));
-  sdl_->LockAudioDevice(audio_->device);
-  audio_->phase = 0.0;
-  audio_->phase_step = static_cast<double>(frequency) / sample_rate;
-  // A wave above half the sample rate cannot be drawn in samples: it would
-  // come out as some lower, audible alias. Such a tone is silence for its
-  // length (as it would be to the ear).
-  audio_->audible = 2 * frequency < sample_rate;
-  audio_->samples_left = sample_count;
-  sdl_->UnlockAudioDevice(audio_->device);
+  tone_ends_.push_back((tone_ends_.empty() ? now : tone_ends_.back()) + length);
 }
 
 }  // namespace tally

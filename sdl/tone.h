@@ -1,10 +1,11 @@
 // The tone: a square wave through SDL's audio, which is loaded and opened on
 // the first tone. A program that never sounds a tone never loads SDL or
 // touches audio. Without SDL's library or an audio device the bell stands
-// in, keeping the same timing.
+// in, once per tone.
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -25,11 +26,19 @@ class TonePlayer {
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
 
-  // Waits for a tone still sounding, starts this one, returns at once.
-  // A frequency of 0 or less, or no length, sounds nothing.
+  // Tones asked for while one sounds wait their turn, at most this many, as
+  // a PC's keyboard buffer held 15 keys: a wrong key typed at a prompt is one
+  // tone, and a burst of them (a paste, a held key) queues no more than 15
+  // behind the one sounding, about 1.7 s of the quit prompt's tones. Beyond
+  // that a tone is dropped, as the full buffer dropped a key.
+  static constexpr std::size_t most_waiting_tones = 15;
+
+  // Returns at once: the tone sounds now, or once those before it have
+  // finished (never over them), or not at all when most_waiting_tones are
+  // already waiting. A frequency of 0 or less, or no length, sounds nothing.
   void play(int frequency, double seconds);
 
-  // Sleeps until the tone last started has finished (at once if none).
+  // Sleeps until every tone asked for has finished (at once if none).
   void wait_until_quiet();
 
  private:
@@ -42,7 +51,9 @@ class TonePlayer {
   std::unique_ptr<Sdl> sdl_;
   std::unique_ptr<Audio> audio_;
   bool audio_failed_ = false;
-  std::chrono::steady_clock::time_point tone_ends_{};
+  // When each tone asked for and not yet over ends, by the clock: they
+  // sound one after another, each starting where the one before ends.
+  std::deque<std::chrono::steady_clock::time_point> tone_ends_;
 };
 
 }  // namespace tally

@@ -19,10 +19,9 @@ std::string cursor_shape_from_answer(std::string_view payload) {
   return sequence;
 }
 
-std::string cursor_shape_default(std::string_view terminal_type, std::string_view style_reset) {
-  if (!style_reset.empty()) return std::string(style_reset);
-  // rxvt-unicode's entries (rxvt-unicode, rxvt-unicode-256color) have no Se.
-  if (terminal_type.starts_with("rxvt-unicode")) return std::string(esc::DECSCUSR_steady_block);
+std::string cursor_shape_default(const TerminalProfile& profile) {
+  if (!profile.terminfo.cursor_style_reset.empty()) return profile.terminfo.cursor_style_reset;
+  if (profile.steady_block_cursor_by_default) return std::string(esc::DECSCUSR_steady_block);
   return std::string(esc::DECSCUSR_default);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/terminal_profile.h"
+
 namespace tally {
 
 // DECRQSS asking for the DECSCUSR setting: DCS $ q SP q ST. A terminal that
@@ -18,11 +20,10 @@ inline constexpr std::string_view cursor_shape_request = "\x1bP$q q\x1b\\";
 std::string cursor_shape_from_answer(std::string_view payload);
 
 // The DECSCUSR that gives the cursor back to the terminal's own default shape
-// when the terminal has not said what the shape was: the entry's Se
-// (`style_reset`) where it has one; else, for a terminal family that takes
-// DECSCUSR 0 as a blinking block although its own cursor is steady
-// (rxvt-unicode, whose cursor is a steady block unless the user sets
-// cursorBlink or cursorUnderline), that family's default; else DECSCUSR 0.
-std::string cursor_shape_default(std::string_view terminal_type, std::string_view style_reset);
+// when the terminal has not said what the shape was: the entry's Se where it
+// has one; else, for a terminal whose own default is a steady block that
+// DECSCUSR 0 does not give back (the profile says which), the steady block;
+// else DECSCUSR 0.
+std::string cursor_shape_default(const TerminalProfile& profile);
 
 }  // namespace tally

@@ -53,19 +53,13 @@ void open_closed_standard_descriptors() {
   }
 }
 
-bool wants_true_colour() {
-  const char* colour_term = std::getenv("COLORTERM");
-  return colour_term != nullptr &&
-         (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
-}
-
 }  // namespace
 
-TerminalDevice::TerminalDevice(TerminalStart start)
-    : colours_(wants_true_colour() ? ColourDepth::true_colour : ColourDepth::ansi_16),
-      capabilities_(read_terminal_capabilities(std::getenv("TERM"))),
-      presenter_(colours_, capabilities_.background_colour_erase ? BlankCells::erased
-                                                                 : BlankCells::written_as_spaces) {
+TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
+    : profile_(std::move(profile)),
+      presenter_(profile_.colour_depth, profile_.terminfo.background_colour_erase
+                                            ? BlankCells::erased
+                                            : BlankCells::written_as_spaces) {
   open_closed_standard_descriptors();
   if (::isatty(STDIN_FILENO) == 1) input_ = InputSource::terminal;
   if (::isatty(STDOUT_FILENO) == 1) {
@@ -77,7 +71,7 @@ TerminalDevice::TerminalDevice(TerminalStart start)
   }
   // A terminal that cannot place the cursor (TERM=dumb) is no screen: the
   // programs refuse it before they start, and nothing reaches it here either.
-  if (!capabilities_.cursor_addressing && screen_fd_ >= 0) {
+  if (!profile_.terminfo.cursor_addressing && screen_fd_ >= 0) {
     if (screen_ == ScreenSink::controlling_terminal) ::close(screen_fd_);
     screen_fd_ = -1;
     screen_ = ScreenSink::none;
@@ -89,8 +83,8 @@ TerminalDevice::TerminalDevice(TerminalStart start)
   // Keypad-transmit mode, where the entry has it, while the terminal is
   // ours: the editing keys then send the forms the entry lists.
   if (keys_from_terminal && screen_fd_ >= 0)
-    terminal_settings::keypad_transmit(capabilities_.keypad_transmit_on,
-                                       capabilities_.keypad_transmit_off);
+    terminal_settings::keypad_transmit(profile_.terminfo.keypad_transmit_on,
+                                       profile_.terminfo.keypad_transmit_off);
   if (start == TerminalStart::take_now) take_terminal();
   terminal_signals::install();
   // A program that takes the terminal at once draws its text screen, whose
@@ -113,9 +107,7 @@ TerminalDevice::TerminalDevice(TerminalStart start)
 
   // Until the terminal says what the user's shape is, it is taken to be the
   // terminal's own default.
-  const char* terminal_type = std::getenv("TERM");
-  presenter_.set_cursor_shape_at_start(cursor_shape_default(
-      terminal_type != nullptr ? terminal_type : "", capabilities_.cursor_style_reset));
+  presenter_.set_cursor_shape_at_start(cursor_shape_default(profile_));
 
   size_ = query_size();
   presenter_.invalidate();
@@ -404,10 +396,8 @@ void TerminalDevice::restore() {
     send(picture_removal_);
     if (at_end_ != ScreenAtEnd::as_drawn)
       send(screen_restore_text(at_end_));
-    else if (last_screen_ != nullptr)
-      send(presenter_.restore_sequence(*last_screen_, size_));
     else
-      send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+      send(presenter_.restore_sequence(last_screen_, size_));
     send(terminal_settings::keypad_transmit_off());
   }
   terminal_settings::give_back_at_end();

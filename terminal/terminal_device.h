@@ -16,11 +16,12 @@
 #include "console/console_device.h"
 #include "sdl/standard_error.h"
 #include "vt/terminal_answers.h"
-#include "terminal/terminal_capabilities.h"
 #include "vt/terminal_input.h"
 #include "vt/terminal_presenter.h"
+#include "terminal/terminal_profile.h"
 #include "terminal/terminal_settings.h"
 #include "sdl/tone.h"
+#include "terminal/terminal_geometry.h"
 
 namespace tally {
 
@@ -28,18 +29,12 @@ namespace tally {
 // program asks, once it knows it will draw there or read keys from it.
 enum class TerminalStart { take_now, when_asked };
 
-// The terminal's size in cells and, where the terminal tells, in pixels.
-struct TerminalGeometry {
-  int rows = 0;
-  int columns = 0;
-  int pixel_width = 0;
-  int pixel_height = 0;
-  friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
-};
-
 class TerminalDevice : public ConsoleDevice {
  public:
-  explicit TerminalDevice(TerminalStart start = TerminalStart::take_now);
+  // The profile is the terminal's description, read once by the program's
+  // main (read_terminal_profile) and handed over whole.
+  explicit TerminalDevice(TerminalStart start = TerminalStart::take_now,
+                          TerminalProfile profile = read_terminal_profile());
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -98,10 +93,8 @@ class TerminalDevice : public ConsoleDevice {
   // Grows whenever what the terminal showed may be gone (a resize, a return
   // from suspension): a program drawing its own picture draws it again.
   std::uint64_t terminal_revision() const { return terminal_revision_; }
-  // The terminal takes 24-bit colours (COLORTERM says so).
-  bool true_colour() const { return colours_ == ColourDepth::true_colour; }
-  // What the terminal's terminfo entry says it can do (TERM).
-  const TerminalCapabilities& capabilities() const { return capabilities_; }
+  // The terminal's description: its entry, its colours, its quirks.
+  const TerminalProfile& profile() const { return profile_; }
 
  private:
   // Where keys come from: the terminal (decoded), a pipe or file (every
@@ -133,8 +126,7 @@ class TerminalDevice : public ConsoleDevice {
   bool repaint_after_signal();
   bool running() const { return life_ == Life::running; }
 
-  ColourDepth colours_;
-  TerminalCapabilities capabilities_;
+  TerminalProfile profile_;
   InputSource input_ = InputSource::pipe_or_file;
   ScreenSink screen_ = ScreenSink::none;
   int screen_fd_ = -1;  // where the screen goes; -1: nowhere

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "base/command_line.h"
-#include "terminal/terminal_capabilities.h"
 
 namespace tally {
 
@@ -43,11 +42,11 @@ void hint_when_no_terminal(std::string_view program) {
              name + ")");
 }
 
-bool refuse_terminal_without_cursor_addressing(std::string_view program) {
+bool refuse_terminal_without_cursor_addressing(std::string_view program,
+                                               const TerminalProfile& profile) {
   if (::isatty(STDOUT_FILENO) != 1 && !controlling_terminal()) return false;
-  const char* type = std::getenv("TERM");
-  if (read_terminal_capabilities(type).cursor_addressing) return false;
-  write_line(std::string(program) + ": this terminal (TERM=" + quoted_argument(type) +
+  if (profile.terminfo.cursor_addressing) return false;
+  write_line(std::string(program) + ": this terminal (TERM=" + quoted_argument(profile.type) +
              ") cannot place the cursor; run " + std::string(program) +
              " in a terminal emulator such as xterm");
   return true;

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "terminal/terminal_profile.h"
+
 namespace tally {
 
 // Exit status of a program refused a terminal that cannot place its cursor.
@@ -17,11 +19,12 @@ inline constexpr int unfit_terminal_status = 3;
 void hint_when_no_terminal(std::string_view program);
 
 // The terminal the screen would go to (standard output, else the
-// controlling terminal) cannot place the cursor: TERM is "dumb" or its
-// terminfo entry has no cup (an editor's shell buffer). Then one line on
+// controlling terminal) cannot place the cursor: the profile's TERM is
+// "dumb" or its terminfo entry has no cup (an editor's shell buffer). Then one line on
 // standard error and true: the program ends with unfit_terminal_status
 // instead of sending escape sequences. With no terminal at all (piped keys
 // and output) there is nothing to refuse.
-bool refuse_terminal_without_cursor_addressing(std::string_view program);
+bool refuse_terminal_without_cursor_addressing(std::string_view program,
+                                               const TerminalProfile& profile);
 
 }  // namespace tally

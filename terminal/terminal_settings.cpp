@@ -136,6 +136,14 @@ termios raw_settings(termios settings) {
 
 namespace terminal_settings {
 
+sigset_t job_control_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTSTP);
+  sigaddset(&signals, SIGCONT);
+  return signals;
+}
+
 void set_terminals(int key_fd, int job_control_fd, int screen_fd) {
   state.key_fd = key_fd;
   state.job_control_fd = job_control_fd;
@@ -237,10 +245,7 @@ void set_lent(LentSettings settings) {
     wanted.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
   }
   // A resume in the middle must not see half of the new settings.
-  sigset_t job_control;
-  sigemptyset(&job_control);
-  sigaddset(&job_control, SIGTSTP);
-  sigaddset(&job_control, SIGCONT);
+  const sigset_t job_control = job_control_signals();
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &job_control, &previous);
   state.raw = wanted;

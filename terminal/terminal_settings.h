@@ -6,6 +6,7 @@
 // async-signal-safe are the ones a handler may make.
 #pragma once
 
+#include <csignal>
 #include <string_view>
 #include <termios.h>
 
@@ -32,6 +33,12 @@ termios raw_settings(termios settings);
 enum class TerminalClaim { none, always, in_foreground };
 
 namespace terminal_settings {
+
+// The job-control signals, suspend and continue (SIGTSTP, SIGCONT): blocked
+// while either's handler runs and while the settings change, so that a
+// resume arriving in the middle of a suspension, or of a change, waits its
+// turn instead of seeing half of the other's work. Async-signal-safe.
+sigset_t job_control_signals();
 
 // The terminal whose settings are taken (-1: keys come from elsewhere), the
 // one whose foreground counts (-1: none), and the one the screen is drawn

@@ -52,21 +52,10 @@ void take_terminal_again() {
 
 void on_suspend(int);
 
-// Blocked while either job-control handler runs, so that a resume arriving
-// in the middle of a suspension (or the other way round) waits its turn
-// instead of undoing half of the other's work.
-sigset_t job_control_signals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTSTP);
-  sigaddset(&signals, SIGCONT);
-  return signals;
-}
-
 void install_suspend_handler() {
   struct sigaction suspend {};
   suspend.sa_handler = on_suspend;
-  suspend.sa_mask = job_control_signals();
+  suspend.sa_mask = terminal_settings::job_control_signals();
   ::sigaction(SIGTSTP, &suspend, nullptr);
 }
 
@@ -140,7 +129,7 @@ void install() {
   install_suspend_handler();
   struct sigaction resume {};
   resume.sa_handler = on_continue;
-  resume.sa_mask = job_control_signals();
+  resume.sa_mask = terminal_settings::job_control_signals();
   resume.sa_flags = SA_RESTART;
   ::sigaction(SIGCONT, &resume, nullptr);
 }

@@ -38,12 +38,12 @@ struct TitleText {
 // rows (19 to 21) share one colour call; the rule on row 22 is
 // built from its character.
 constexpr TitleText title_texts_above_disclaimer[] = {
-    {7, 32, 14, "Tallymancer 4.00"},
-    {12, 35, 10, "Written By:"},
-    {13, 37, 15, "Quorix"},
-    {15, 33, 10, "Distributed By:"},
-    {16, 36, 15, "Vantrelle"},
-    {17, 31, 15, "Quorix Enterprises"},
+    {7, 32, yellow, "Tallymancer 4.00"},
+    {12, 35, light_green, "Written By:"},
+    {13, 37, white, "Quorix"},
+    {15, 33, light_green, "Distributed By:"},
+    {16, 36, white, "Vantrelle"},
+    {17, 31, white, "Quorix Enterprises"},
 };
 constexpr int disclaimer_colour = light_blue;
 constexpr TitleText disclaimer_lines[] = {
@@ -56,7 +56,7 @@ constexpr int rule_row = 22;
 constexpr int rule_column = 27;
 constexpr int rule_colour = yellow;
 constexpr int rule_length = 26;
-constexpr TitleText press_space_line = {23, 28, 13, "Press SpaceBar to begin."};
+constexpr TitleText press_space_line = {23, 28, light_magenta, "Press SpaceBar to begin."};
 
 void draw_frame(Tool& tool, int top_row, int bottom_row) {
   TextScreen& screen = tool.screen;

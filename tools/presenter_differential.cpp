@@ -4,6 +4,7 @@
 // Run: build/presenter_differential [operations, default 10000000] [threads, default 4]
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   std::uint64_t processing_seeds = 0;
   std::uint64_t without_bce_seeds = 0;
   std::vector<std::string> mismatches;
+  // Each seed's digest, combined in the seeds' order whatever thread ran it.
+  std::vector<std::uint64_t> digests(static_cast<std::size_t>(seeds));
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> workers;
   for (unsigned worker = 0; worker < threads; ++worker)
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
         sum.compared += run.compared;
         sum.resizes += run.resizes;
         sum.bytes += run.bytes;
+        digests[static_cast<std::size_t>(seed)] = run.digest;
         true_colour_seeds += run.true_colour;
         processing_seeds += run.output_processing;
         without_bce_seeds += !run.background_colour_erase;
@@ -63,6 +67,12 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(sum.compared),
               static_cast<unsigned long long>(sum.resizes),
               static_cast<unsigned long long>(sum.bytes), seconds, threads);
+  std::uint64_t digest = 0xcbf29ce484222325;
+  for (const std::uint64_t seed_digest : digests) {
+    digest ^= seed_digest;
+    digest *= 0x100000001b3;
+  }
+  std::printf("output digest %016llx\n", static_cast<unsigned long long>(digest));
   for (const std::string& mismatch : mismatches) std::printf("MISMATCH %s\n", mismatch.c_str());
   std::printf("%s\n", mismatches.empty() ? "no mismatch" : "mismatches found");
   return mismatches.empty() ? 0 : 1;

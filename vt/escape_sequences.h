@@ -70,14 +70,16 @@ inline constexpr std::string_view DA1_request = "\x1b[c";
 // XTWINOPS 14: the text area's size in pixels (answer CSI 4 ; height ; width t).
 inline constexpr std::string_view XTWINOPS_report_pixels = "\x1b[14t";
 
-// APC, DCS and ST: the frames of strings (the graphics protocols' own
-// sequences live with their encoders in picture/).
+// APC, DCS and ST: the frames of strings, which the graphics protocols'
+// own sequences (with their encoders in picture/) are built from: kitty's
+// commands are APC strings, sixel images DCS ones.
 inline constexpr std::string_view APC = "\x1b_";
 inline constexpr std::string_view DCS = "\x1bP";
 inline constexpr std::string_view ST = "\x1b\\";
 
-// The parts of a sequence joined at compile time, for texts that signal
-// handlers send: built from the same constants as the normal forms.
+// The parts of a sequence joined at compile time, for fixed texts (those
+// that signal handlers send among them): built from the same constants as
+// the normal forms.
 template <const std::string_view&... parts>
 struct Joined {
   static constexpr std::size_t size = (parts.size() + ... + 0);

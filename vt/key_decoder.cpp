@@ -153,19 +153,6 @@ constexpr Sequence sequences[] = {
     character(ss3_final, 'x', '8'), character(ss3_final, 'y', '9'),
 };
 
-// Alt with a letter or a key of the number row gives the key's scan code;
-// each row's scan codes run on from its first key.
-struct KeyRow {
-  std::string_view keys;
-  int first_scan_code;
-};
-constexpr KeyRow alt_key_rows[] = {
-    {"qwertyuiop", scan_alt_q},
-    {"asdfghjkl", scan_alt_a},
-    {"zxcvbnm", scan_alt_z},
-    {"1234567890-=", scan_alt_1},
-};
-
 constexpr char delete_byte = code_delete;
 // Beyond any key's number: a sequence with one is no key.
 constexpr int largest_key_parameter = 9999;
@@ -288,16 +275,6 @@ void decode_byte(char byte, std::deque<Text>& keys) {
 }
 
 }  // namespace
-
-std::optional<int> alt_scan_code(char byte) {
-  char lower = byte;
-  if (lower >= 'A' && lower <= 'Z') lower = static_cast<char>(lower - 'A' + 'a');
-  for (const KeyRow& row : alt_key_rows) {
-    const std::size_t at = row.keys.find(lower);
-    if (at != std::string_view::npos) return row.first_scan_code + static_cast<int>(at);
-  }
-  return std::nullopt;
-}
 
 void decode_key(const InputToken& token, std::deque<Text>& keys) {
   switch (token.kind) {

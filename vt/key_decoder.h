@@ -5,7 +5,6 @@
 #pragma once
 
 #include <deque>
-#include <optional>
 
 #include "base/text.h"
 #include "vt/input_parser.h"
@@ -15,13 +14,5 @@ namespace tally {
 // The keys of one token, appended to keys: none for a sequence no key
 // sends (a mouse report, an unknown or malformed sequence, a string).
 void decode_key(const InputToken& token, std::deque<Text>& keys);
-
-// The PC's Alt code for Alt with a letter (either case), a digit, "-" or
-// "=" (Alt+A is 30); nothing for any other key.
-std::optional<int> alt_scan_code(char key);
-
-// How long a lone ESC waits for the rest of a sequence before it counts as
-// the Escape key; a cut-off sequence or string is settled after it too.
-inline constexpr int escape_silence_ms = 40;
 
 }  // namespace tally

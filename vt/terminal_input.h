@@ -12,10 +12,15 @@
 #include "base/text.h"
 #include "console/console_device.h"
 #include "vt/input_parser.h"
-#include "vt/key_decoder.h"
 #include "vt/terminal_answers.h"
 
 namespace tally {
+
+// How long the reader waits, after a lone ESC, for the rest of a sequence
+// before it counts as the Escape key; a cut-off sequence or string is
+// settled after the same silence. The reader's timing, not a key's meaning:
+// devices that read a terminal's bytes answer pending_key_wait_ms with it.
+inline constexpr int escape_silence_ms = 40;
 
 class TerminalInput {
  public:

@@ -1,11 +1,13 @@
 #include "vt/terminal_presenter.h"
 
 #include <algorithm>
-#include <limits>
+#include <new>
 
 #include "console/cp437.h"
-#include "vt/escape_sequences.h"
 #include "console/pc_colours.h"
+#include "vt/blank_runs.h"
+#include "vt/cursor_moves.h"
+#include "vt/escape_sequences.h"
 
 namespace tally {
 
@@ -122,15 +124,6 @@ int cursor_column_shown(const TextScreen& screen) {
   return std::min(screen.cursor_column(), screen_columns);
 }
 
-int decimal_digits(int value) {
-  int digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
-
 // Where the terminal shows the screen: its first row shows screen row
 // 1 + shift, and it has rows rows of the screen (25, or 24 of them).
 struct View {
@@ -140,9 +133,12 @@ struct View {
   int terminal_rows = screen_rows;
 };
 
-// The view of a terminal of this size whose first row shows first_row.
+// The view of a terminal of this size whose first row shows first_row; of
+// a larger terminal than is ever painted, the part that is.
 View view_of(int first_row, TerminalSize size) {
-  return {first_row - 1, std::min(size.rows, screen_rows), size.columns, size.rows};
+  return {first_row - 1, std::min(size.rows, screen_rows),
+          std::min(size.columns, painted_columns_at_most),
+          std::min(size.rows, painted_rows_at_most)};
 }
 
 // The background most of the screen's blanks have: what a whole-screen erase
@@ -177,9 +173,17 @@ class DiffWriter {
   // Every cell whose look differs from the model's, row by row.
   void paint_changes() {
     for (int row = 1; row <= view_.rows; ++row) {
+      // The row's cells that must change; what the walk sends on the row
+      // changes none of the later ones.
+      std::array<bool, screen_columns> changes;
+      for (int column = 1; column <= screen_columns; ++column)
+        changes[static_cast<std::size_t>(column - 1)] = changed(row, column);
+      auto row_changed = [&changes](int column) {
+        return changes[static_cast<std::size_t>(column - 1)];
+      };
       int column = 1;
       while (column <= screen_columns) {
-        if (!changed(row, column)) {
+        if (!row_changed(column)) {
           ++column;
           continue;
         }
@@ -196,9 +200,9 @@ class DiffWriter {
         int last_changed = column;
         while (run_end < screen_columns && looks_same(cell, wanted(row, run_end + 1))) {
           ++run_end;
-          if (changed(row, run_end)) last_changed = run_end;
+          if (row_changed(run_end)) last_changed = run_end;
         }
-        column = blank_cells(row, column, last_changed, run_end);
+        column = blank_cells(row, column, last_changed, run_end, changes);
       }
     }
   }
@@ -284,7 +288,7 @@ class DiffWriter {
 
   // The cursor to (row, column) by the cheapest way there.
   void move_to(int row, int column) {
-    const Move move = cheapest_move(contents_.row, contents_.column, row, column);
+    const Move move = cheapest_move(row, column);
     if (move.rewrite) {
       for (int between = contents_.column; between < column; ++between) write_cell(row, between);
     } else {
@@ -318,59 +322,15 @@ class DiffWriter {
            (blank(cell) || cell.foreground == contents_.foreground);
   }
 
+  // The move from where the cursor stands; on its row, forward, writing the
+  // cells between again wins where that is shorter and the pen fits them.
+  Move cheapest_move(int row, int column) const {
+    return cheapest_move(contents_.row, contents_.column, row, column);
+  }
   Move cheapest_move(int from_row, int from_column, int row, int column) const {
     Move best;
-    if (from_row == row && from_column == column) return best;
-    esc::CUP(best.bytes, row, column);
+    best.bytes = cursor_move({from_row, from_column}, {row, column});
     best.cost = best.bytes.size();
-    if (from_row == 0) return best;
-    auto consider = [&best](std::string bytes) {
-      if (bytes.size() < best.cost) {
-        best.cost = bytes.size();
-        best.bytes = std::move(bytes);
-        best.rewrite = false;
-      }
-    };
-    // Up or down first, then along the row. CUU and CUD keep the column;
-    // after LF it is the same or the first (output processing turns LF
-    // into CR LF), so only a move to an absolute column may follow it.
-    std::string vertical;
-    std::string line_feeds;
-    if (row > from_row) {
-      esc::CUD(vertical, row - from_row);
-      if (row - from_row <= 4)
-        for (int down = from_row; down < row; ++down) line_feeds += esc::LF;
-    } else if (row < from_row) {
-      esc::CUU(vertical, from_row - row);
-    }
-    for (const bool after_line_feeds : {false, true}) {
-      if (after_line_feeds && line_feeds.empty()) break;
-      const std::string& down = after_line_feeds ? line_feeds : vertical;
-      std::string along = down;
-      along += esc::CR;
-      if (column > 1) esc::CUF(along, column - 1);
-      consider(std::move(along));
-      along = down;
-      esc::CHA(along, column);
-      consider(std::move(along));
-    }
-    if (from_column == column) consider(vertical);
-    if (from_column > 0 && column > from_column) {
-      std::string along = vertical;
-      esc::CUF(along, column - from_column);
-      consider(std::move(along));
-    }
-    if (from_column > 0 && column < from_column) {
-      const int back = from_column - column;
-      std::string along = vertical;
-      if (back <= 4) {
-        for (int step = 0; step < back; ++step) along += esc::BS;
-      } else {
-        esc::CUB(along, back);
-      }
-      consider(std::move(along));
-    }
-    // Writing the cells between again, when the pen fits them all.
     if (from_row == row && from_column > 0 && column > from_column) {
       std::size_t cost = 0;
       bool fits = true;
@@ -417,83 +377,38 @@ class DiffWriter {
     contents_.column = column < screen_columns ? column + 1 : 0;
   }
 
-  static std::size_t erase_cost(int count) {
-    return esc::CSI.size() + 1 + (count == 1 ? 0 : static_cast<std::size_t>(decimal_digits(count)));
-  }
-
   // The changed blanks from first to last (all in one look, the cursor on
   // first with the pen set for them), the run of that look going on to
-  // run_end. Each way is priced with the move to the next change on the
-  // row: erasing them all at once (ECH, or EL when the run ends the row),
-  // writing them all as spaces, or stretch by stretch, moving over the
-  // unchanged ones between. Returns the column after the cells dealt with.
-  int blank_cells(int row, int first, int last, int run_end) {
-    const bool can_erase = blanks_ == BlankCells::erased;
+  // run_end, sent as plan_blank_run prices them. Returns the column after
+  // the cells dealt with.
+  int blank_cells(int row, int first, int last, int run_end,
+                  const std::array<bool, screen_columns>& changes) {
+    BlankRun run;
+    run.first = first;
+    run.last = last;
+    run.can_erase = blanks_ == BlankCells::erased;
     // An erase to the end of the line also reaches a larger terminal's
     // cells beyond column 80: only when they are in the same colour.
-    const bool to_line_end =
+    run.to_line_end =
         run_end == screen_columns && (view_.terminal_columns == screen_columns ||
                                       contents_.outside_background == contents_.background);
-    int next = last + 1;
-    while (next <= screen_columns && !changed(row, next)) ++next;
-    auto move_cost = [&](int from, int to) -> std::size_t {
+    const RowMoveCost move_cost = [this, row](int from, int to) -> std::size_t {
       if (to > screen_columns) return 0;
       return cheapest_move(row, from > screen_columns ? 0 : from, row, to).cost;
     };
-    const int count = last - first + 1;
-    const std::size_t erase_all =
-        can_erase ? (to_line_end ? esc::EL_to_end.size() : erase_cost(count)) + move_cost(first, next)
-                  : std::numeric_limits<std::size_t>::max();
-    const std::size_t write_all = static_cast<std::size_t>(count) + move_cost(last + 1, next);
-
-    std::size_t by_stretches = 0;
-    int at = first;
-    int first_stretch_end = first;
-    bool erase_first_stretch = false;
-    for (int start = first; start <= last;) {
-      int end = start;
-      while (end < last && changed(row, end + 1)) ++end;
-      int following = end + 1;
-      while (following <= last && !changed(row, following)) ++following;
-      const int target = following > last ? next : following;
-      const int length = end - start + 1;
-      by_stretches += move_cost(at, start);
-      const bool erase = can_erase && erase_cost(length) + move_cost(start, target) <
-                                          static_cast<std::size_t>(length) +
-                                              move_cost(end + 1, target);
-      by_stretches += erase ? erase_cost(length) : static_cast<std::size_t>(length);
-      at = erase ? start : end + 1;
-      if (start == first) {
-        first_stretch_end = end;
-        erase_first_stretch = erase;
-      }
-      start = following;
+    const BlankRunPlan plan = plan_blank_run(run, changes, move_cost);
+    if (plan.way == BlankWay::write) {
+      for (int column = first; column <= plan.last; ++column) write_cell(row, column);
+      return plan.last + 1;
     }
-    by_stretches += move_cost(at, next);
-
-    if (by_stretches < erase_all && by_stretches < write_all) {
-      // This stretch now; the later ones come round again in the row's loop.
-      if (erase_first_stretch) {
-        esc::ECH(out_, first_stretch_end - first + 1);
-        for (int column = first; column <= first_stretch_end; ++column)
-          shown(row, column) = wanted(row, column);
-      } else {
-        for (int column = first; column <= first_stretch_end; ++column) write_cell(row, column);
-      }
-      return first_stretch_end + 1;
-    }
-    if (write_all <= erase_all) {
-      for (int column = first; column <= last; ++column) write_cell(row, column);
-      return last + 1;
-    }
-    if (to_line_end) {
+    if (plan.way == BlankWay::erase_to_line_end) {
       out_ += esc::EL_to_end;
     } else {
-      esc::ECH(out_, count);
+      esc::ECH(out_, plan.last - first + 1);
     }
-    for (int column = first; column <= (to_line_end ? screen_columns : last); ++column)
-      shown(row, column) = wanted(row, column);
-    return last + 1;
+    const int erased_to = plan.way == BlankWay::erase_to_line_end ? screen_columns : plan.last;
+    for (int column = first; column <= erased_to; ++column) shown(row, column) = wanted(row, column);
+    return plan.last + 1;
   }
 
   std::string& out_;
@@ -531,8 +446,9 @@ std::string TerminalPresenter::render_notice(TerminalSize size) {
     const std::size_t line = static_cast<std::size_t>(row - 1);
     const std::string text = line < lines.size() ? lines[line] : std::string();
     out += text;
-    if (pad && static_cast<int>(text.size()) < size.columns)
-      out.append(static_cast<std::size_t>(size.columns) - text.size(), ' ');
+    const int padded_to = std::min(size.columns, painted_columns_at_most);
+    if (pad && static_cast<int>(text.size()) < padded_to)
+      out.append(static_cast<std::size_t>(padded_to) - text.size(), ' ');
   }
   notice_shown_ = true;
   contents_known_ = true;
@@ -716,7 +632,14 @@ std::string TerminalPresenter::cursor_shape_restore() const {
 
 std::string TerminalPresenter::restore_sequence(const TextScreen& screen, TerminalSize size) {
   // The cursor is shown from now on: its row must be in view.
-  std::string out = render_view(screen, size, true);
+  std::string out;
+  try {
+    out = render_view(screen, size, true);
+  } catch (const std::bad_alloc&) {
+    // What the terminal shows is not known now; the rest still goes out.
+    out.clear();
+    invalidate();
+  }
   out += esc::modes_to_defaults;
   out += cursor_shape_restore();
   if (notice_shown_) {
@@ -727,6 +650,11 @@ std::string TerminalPresenter::restore_sequence(const TextScreen& screen, Termin
   }
   out += esc::DECTCEM_show;
   return out;
+}
+
+std::string TerminalPresenter::restore_sequence(const TextScreen* last_screen, TerminalSize size) {
+  if (last_screen != nullptr) return restore_sequence(*last_screen, size);
+  return std::string(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
 }
 
 }  // namespace tally

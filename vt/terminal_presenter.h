@@ -62,6 +62,14 @@ struct TerminalContents {
   int outside_background = -1;
 };
 
+// The most of a terminal that is painted, rows and columns: more than any
+// display shows at a size a user can read (an 8K display of 7680 x 4320
+// pixels in cells of 4 x 8 is 1920 x 540), so that a terminal claiming
+// 65535 x 65535 cells costs at most 4 MB of output where each cell beyond
+// the screen is written.
+inline constexpr int painted_rows_at_most = 2048;
+inline constexpr int painted_columns_at_most = 2048;
+
 // The cursor as the terminal shows it.
 enum class CursorOnTerminal { unknown, hidden, underline, block };
 
@@ -112,8 +120,13 @@ class TerminalPresenter {
   // What to send when the program ends: the last frame, with the cursor's
   // row in view; colours, line wrap and visibility back to the terminal's
   // defaults, the cursor's shape as the user had it; the cursor at the
-  // model's cursor position, or on the line after the notice.
+  // model's cursor position, or on the line after the notice. Where memory
+  // has run out for the frame, the modes and the cursor alone: the terminal
+  // is given back all the same.
   std::string restore_sequence(const TextScreen& screen, TerminalSize size);
+  // The same for the last screen presented, if any; with none ever
+  // presented, only the modes to their defaults and the cursor shown.
+  std::string restore_sequence(const TextScreen* last_screen, TerminalSize size);
 
  private:
   void render_cursor(std::string& out, const TextScreen& screen);

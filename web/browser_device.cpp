@@ -105,10 +105,7 @@ void BrowserDevice::restore() {
   if (restored_) return;
   restored_ = true;
   if (text_screen_hidden_) return;
-  if (last_screen_ != nullptr)
-    send(presenter_.restore_sequence(*last_screen_, browser_terminal_size));
-  else
-    send(esc::Joined<esc::modes_to_defaults, esc::DECTCEM_show>::text);
+  send(presenter_.restore_sequence(last_screen_, browser_terminal_size));
 }
 
 void wait_for_animation_frame() { page_wait_frame(); }

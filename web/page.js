@@ -14,6 +14,8 @@
   const canvas = document.getElementById('picture');
   const endedPanel = document.getElementById('ended');
   const hint = document.getElementById('hint');
+  const screenBox = document.getElementById('screen');
+  const keyBar = document.getElementById('keys');
 
   // 80 x 25 for good, black with light grey as the PC starts; the box
   // lines drawn by the widget itself so that they join whatever the font.
@@ -50,10 +52,36 @@
 
   let session = null;
 
+  // What a screen reader hears: the widget's rows are hidden from it (its
+  // own screen-reader mode would stop a phone's keyboard), so each time the
+  // program waits for a key, the rows that changed since the last time are
+  // read out from a live region, as text without the box lines.
+  const spoken = document.getElementById('spoken');
+  let spokenRows = [];
+  function screenRows() {
+    const buffer = terminal.buffer.active;
+    const rows = [];
+    for (let y = 0; y < 25; ++y)
+      rows.push(buffer.getLine(buffer.viewportY + y).translateToString(true)
+        .replace(/[\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim());
+    return rows;
+  }
+  function speakChanges() {
+    const rows = screenRows();
+    const changed = rows.filter((row, y) => row !== '' && row !== spokenRows[y]);
+    spokenRows = rows;
+    if (changed.length === 0) return;
+    spoken.replaceChildren(...changed.map(row => {
+      const line = document.createElement('p');
+      line.textContent = row;
+      return line;
+    }));
+  }
+
   // The bell, seen: the terminal's frame flashes.
   function flash() {
-    terminalElement.classList.add('bell');
-    setTimeout(() => terminalElement.classList.remove('bell'), 100);
+    screenBox.classList.add('bell');
+    setTimeout(() => screenBox.classList.remove('bell'), 100);
   }
 
   // One run of one program: its key queue and what it calls on the page.
@@ -101,6 +129,7 @@
         if (stopped) return never;
         ++state.inputWaits;
         state.waitingForKey = timeoutMs < 0;
+        if (timeoutMs < 0 && name === 'tm4') terminal.write('', () => { if (!stopped) speakChanges(); });
         return new Promise(resolve => {
           let timer = null;
           wake = () => {
@@ -137,7 +166,7 @@
       },
       showCanvas() {
         if (stopped) return;
-        terminalElement.hidden = true;
+        screenBox.hidden = true;
         canvas.hidden = false;
         canvas.focus();
       },
@@ -152,7 +181,7 @@
         state.running = false;
         state.ended = { status, stopLine };
         canvas.hidden = true;
-        terminalElement.hidden = name !== 'tm4';
+        screenBox.hidden = name !== 'tm4';
         document.getElementById('ended-text').textContent =
           `${name} ended with exit status ${status}` +
           (status === 0 ? ' (an orderly end).' : stopLine ? ':' : '.');
@@ -203,8 +232,11 @@
     hint.textContent = programs[name].hint;
     endedPanel.hidden = true;
     canvas.hidden = true;
-    terminalElement.hidden = false;
+    screenBox.hidden = false;
+    fitScreen();
     terminal.reset();
+    spokenRows = [];
+    spoken.replaceChildren();
     terminal.focus();
     await loadScript(name);
     if (session !== page) return;
@@ -265,6 +297,63 @@
       event.preventDefault();
     return true;
   });
+
+  // The bar of keys a touch screen's keyboard lacks, where the pointer is a
+  // finger; each sends what the widget sends for the real key.
+  const touchScreen = matchMedia('(pointer: coarse)');
+  function barKeyBytes(key) {
+    const cursor = letter => (terminal.modes.applicationCursorKeysMode ? '\x1bO' : '\x1b[') + letter;
+    return { Escape: '\x1b', F1: '\x1bOP', ArrowUp: cursor('A'), ArrowDown: cursor('B'), ArrowRight: cursor('C'),
+             ArrowLeft: cursor('D'), Home: cursor('H'), End: cursor('F'), Insert: '\x1b[2~', Delete: '\x1b[3~',
+             Enter: '\r', Space: ' ' }[key];
+  }
+  // A tap on a key leaves the focus where it was, so that the phone's own
+  // keyboard stays open.
+  keyBar.addEventListener('pointerdown', event => event.preventDefault());
+  keyBar.addEventListener('click', event => {
+    const button = event.target.closest('button[data-key]');
+    if (button && session) session.type(barKeyBytes(button.dataset.key));
+  });
+  // raysweep's space bar, for a finger: a tap on the picture.
+  canvas.addEventListener('click', () => {
+    if (session && state.program === 'raysweep' && state.running) session.type(' ');
+  });
+
+  // The 80 x 25 screen scaled to the room there is where it does not fit at
+  // its own size (a phone, a narrow window): to the width, and to the height
+  // left above the key bar, each row a whole number of device pixels from a
+  // whole pixel on (so that no row's edge is blended into the box lines of
+  // the next); then the cells stretched sideways towards the width, never
+  // wider than tall. Nothing is made larger than its own size.
+  function fitScreen() {
+    keyBar.hidden = !touchScreen.matches;
+    document.documentElement.style.setProperty('--below', keyBar.hidden ? '0px' : `${keyBar.offsetHeight + 6}px`);
+    if (screenBox.hidden) return;
+    terminalElement.style.transform = '';
+    screenBox.style.width = screenBox.style.height = screenBox.style.paddingTop = '';
+    const width = terminalElement.offsetWidth;
+    const height = terminalElement.offsetHeight;
+    const main = screenBox.parentElement;
+    const style = getComputedStyle(main);
+    const roomWidth = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const roomHeight = window.innerHeight - screenBox.getBoundingClientRect().top - window.scrollY -
+                       (keyBar.hidden ? 0 : keyBar.offsetHeight + 6) - parseFloat(style.paddingBottom) - 1;
+    const uniform = Math.min(1, roomWidth / width, roomHeight / height);
+    if (!(uniform < 1) || width === 0) return;
+    const pixel = window.devicePixelRatio || 1;
+    const row = height / 25;
+    const down = Math.max(1, Math.floor(row * uniform * pixel)) / (row * pixel);
+    const sideways = Math.max(down, Math.min(roomWidth / width, (row * down) / (width / 80)));
+    const top = screenBox.getBoundingClientRect().top * pixel;
+    screenBox.style.paddingTop = `${(Math.ceil(top - 0.001) - top) / pixel}px`;
+    terminalElement.style.transform = `scale(${sideways}, ${down})`;
+    screenBox.style.width = `${width * sideways}px`;
+    screenBox.style.height = `${height * down}px`;
+  }
+  window.addEventListener('resize', fitScreen);
+  touchScreen.addEventListener('change', fitScreen);
+  fitScreen();
+  if (document.fonts) document.fonts.ready.then(fitScreen);
 
   document.getElementById('again').addEventListener('click', () => start(state.program));
   window.addEventListener('hashchange', () => start(location.hash.slice(1)));

@@ -14,20 +14,6 @@ EM_JS(void, page_program_ended, (int status, const char* stop_line), {
 
 namespace tally {
 
-namespace {
-
-std::string stop_line(const ProgramStop& stop, const Console& console) {
-  switch (stop.kind) {
-    case StopKind::run_time_error:
-      return error_line(stop.error_number, console.module_name(), stop.address);
-    case StopKind::break_key: return std::string(break_text);
-    case StopKind::orderly_end: break;
-  }
-  return {};
-}
-
-}  // namespace
-
 int run_on_page(Console& console, const std::function<void()>& body) {
   ProgramStop ended;
   const int status = run_program(console, [&] {
@@ -38,7 +24,7 @@ int run_on_page(Console& console, const std::function<void()>& body) {
       throw;
     }
   });
-  page_program_ended(status, stop_line(ended, console).c_str());
+  page_program_ended(status, stop_line(ended, console.module_name()).c_str());
   return status;
 }
 

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "graphics/picture_area.h"
-
 namespace tally {
 
 bool WholeFrameRenderer::open(SDL_Window* window) {
@@ -24,7 +22,7 @@ void WholeFrameRenderer::show_black() {
   SDL_RenderPresent(renderer_);
 }
 
-void WholeFrameRenderer::present(const GraphicsScreen& screen) {
+bool WholeFrameRenderer::present(const GraphicsScreen& screen, bool, const PixelArea&) {
   void* locked = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0) {
@@ -48,6 +46,7 @@ void WholeFrameRenderer::present(const GraphicsScreen& screen) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
   SDL_RenderPresent(renderer_);
+  return true;
 }
 
 void WholeFrameRenderer::close() {

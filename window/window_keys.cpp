@@ -2,11 +2,7 @@
 
 #include <SDL_keycode.h>
 
-#include <deque>
-#include <utility>
-
-#include "vt/key_decoder.h"
-#include "vt/terminal_input.h"
+#include "console/cp437.h"
 #include "console/pc_keys.h"
 
 namespace tally {
@@ -121,13 +117,10 @@ void WindowKeyReader::text_typed(std::string_view utf8, Console& console) {
     text_already_taken_ = false;
     return;
   }
-  // Typed text holds no control codes; the decoder turns its UTF-8 into
-  // code-page-437 characters (dropping those the code page lacks).
-  std::deque<Text> keys;
-  TerminalInput decoder;
-  decoder.feed(utf8, keys);
-  decoder.settle(keys);
-  for (Text& key : keys) console.push_key(std::move(key));
+  // Typed text is characters alone: a control code in it (an ESC) is no
+  // key, and starts nothing.
+  for (const char code : utf8_to_cp437_keys(utf8))
+    console.push_key(char_text(static_cast<unsigned char>(code)));
 }
 
 }  // namespace tally

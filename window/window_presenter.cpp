@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/stop.h"
 #include "sdl/sdl_quiet.h"
 #include "graphics/raysweep_icon.h"
-#include "window/window_scaler.h"
 
 namespace tally {
 
@@ -71,7 +71,8 @@ WindowSize window_size_for(int room_width, int room_height) {
   return {steps * picture_aspect_width, steps * picture_aspect_height};
 }
 
-WindowPresenter::WindowPresenter(Console& console) : console_(console) {}
+WindowPresenter::WindowPresenter(Console& console, std::unique_ptr<WindowPainter> painter)
+    : console_(console), painter_(std::move(painter)) {}
 
 WindowPresenter::~WindowPresenter() { close(); }
 
@@ -88,7 +89,7 @@ bool WindowPresenter::open() {
       close();
       return false;
     }
-    // Under X11 the window's own surface goes to the screen as shared-memory
+    // Under X11 a window's own surface goes to the screen as shared-memory
     // images of just the rectangles named, with no renderer in between (one
     // would do OpenGL on the CPU under Xvfb). Other drivers have no such
     // surface of their own and keep SDL's texture in its place.
@@ -96,12 +97,7 @@ bool WindowPresenter::open() {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     open_window();
   }
-  bool whole_frames_ready = false;
-  if (whole_frames_ && window_ != nullptr) whole_frames_ready = whole_frame_renderer_.open(window_);
-  SDL_Surface* surface = window_ != nullptr && !whole_frame_renderer_.is_open()
-                             ? SDL_GetWindowSurface(window_)
-                             : nullptr;
-  if ((surface == nullptr && !whole_frames_ready) || XServerWatch::server_lost()) {
+  if (window_ == nullptr || !painter_->open(window_) || XServerWatch::server_lost()) {
     close();
     return false;
   }
@@ -117,12 +113,7 @@ bool WindowPresenter::open() {
   pace_ = SweepPace(frame_interval);
 
   // The all-black screen is up before the first line.
-  if (whole_frame_renderer_.is_open()) {
-    whole_frame_renderer_.show_black();
-  } else {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
-  }
+  painter_->show_black();
   opened_at_ = Clock::now();
   console_.set_other_display_in_front(true);
   picture_stale_ = true;
@@ -164,12 +155,12 @@ void WindowPresenter::close() {
   if (XServerWatch::server_lost()) {
     // Nothing of SDL's can be taken down through a dead connection, and
     // the program is ending: leave it all as it is.
-    whole_frame_renderer_.abandon();
+    painter_->abandon();
     window_ = nullptr;
     video_started_ = false;
     return;
   }
-  whole_frame_renderer_.close();
+  painter_->close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   if (video_started_) {
@@ -216,20 +207,7 @@ void WindowPresenter::take_events() {
 
 void WindowPresenter::present(const GraphicsScreen& screen) {
   if (!picture_stale_ && drawn_.empty()) return;
-  if (whole_frame_renderer_.is_open()) {
-    whole_frame_renderer_.present(screen);
-  } else {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
-    if (picture_stale_) {
-      draw_picture(screen, {0, 0, graphics_width, graphics_height}, *surface);
-      SDL_UpdateWindowSurface(window_);
-    } else {
-      const PixelArea shown = draw_picture(screen, drawn_, *surface);
-      const SDL_Rect rectangle{shown.x, shown.y, shown.width, shown.height};
-      if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window_, &rectangle, 1);
-    }
-  }
+  if (!painter_->present(screen, picture_stale_, drawn_)) return;
   ++frames_presented_;
   drawn_ = {};
   picture_stale_ = false;

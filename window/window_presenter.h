@@ -7,9 +7,9 @@
 // frame, sleeping in between; and it hands the window's keys to the console.
 // Closing the window, or losing the X server, ends the program in order.
 //
-// Its parts beside it: the keys (window_keys.h), the software scaler
-// (window_scaler.h), the X server's loss (x_server_watch.h) and the
-// benchmark's whole-frame renderer (whole_frame_renderer.h). SDL's headers
+// Its parts beside it: the keys (window_keys.h), what paints the window
+// (window_painter.h: the window's surface through the software scaler,
+// window_scaler.h), the X server's loss (x_server_watch.h). SDL's headers
 // are included by their sources and, in the console, by the tone and the
 // silencer of SDL's messages (sdl/tone.cpp, sdl/sdl_quiet.*) alone;
 // Xlib's by x_server_watch.cpp alone.
@@ -17,13 +17,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "console/console.h"
 #include "graphics/graphics_display.h"
 #include "graphics/picture_area.h"
 #include "graphics/sweep_pace.h"
-#include "window/whole_frame_renderer.h"
 #include "window/window_keys.h"
+#include "window/window_painter.h"
 #include "window/x_server_watch.h"
 
 struct SDL_Window;
@@ -47,8 +48,10 @@ WindowSize window_size_for(int room_width, int room_height);
 
 class WindowPresenter : public GraphicsDisplay {
  public:
-  // Keys pressed in the window go into the console's queue.
-  explicit WindowPresenter(Console& console);
+  // Keys pressed in the window go into the console's queue. The window's
+  // own surface paints it unless painter says otherwise.
+  explicit WindowPresenter(Console& console,
+                           std::unique_ptr<WindowPainter> painter = std::make_unique<SurfacePainter>());
   ~WindowPresenter() override;
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -59,10 +62,6 @@ class WindowPresenter : public GraphicsDisplay {
   // The window goes away; the text screen is all that is left. Safe to call
   // more than once, and when the window never opened.
   void close();
-
-  // The benchmark's comparison (whole_frame_renderer.h), before open: every
-  // frame presented whole.
-  void present_whole_frames(bool whole) { whole_frames_ = whole; }
 
   std::uint64_t frames_presented() const { return frames_presented_; }
   std::uint64_t lines_shown() const { return lines_shown_; }
@@ -83,8 +82,7 @@ class WindowPresenter : public GraphicsDisplay {
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
   XServerWatch x_server_;
-  bool whole_frames_ = false;
-  WholeFrameRenderer whole_frame_renderer_;
+  std::unique_ptr<WindowPainter> painter_;
 
   SweepPace pace_;
   Clock::time_point opened_at_{};

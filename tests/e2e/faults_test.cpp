@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/tool_session.h"
 
@@ -294,6 +296,41 @@ TEST_F(Tm4Faults, StandardInputClosedEndsInOrder) {
   EXPECT_EQ(terminal.wait_exit(10000ms), 0);
   EXPECT_TRUE(same_settings(terminal.settings(), before));
   EXPECT_TRUE(terminal.cursor_visible());
+}
+
+// nohup tm4 at a terminal: standard input /dev/null opened for writing
+// only, standard output a file (nohup.out), SIGHUP ignored, the terminal
+// still there. The keys come from the terminal, as without nohup.
+TEST_F(Tm4Faults, UnderNohupTheKeysComeFromTheTerminal) {
+  std::string written = ::testing::TempDir() + "tm4_nohup_XXXXXX";
+  const int output = ::mkstemp(written.data());
+  ASSERT_GE(output, 0);
+  SpawnOptions options;
+  options.stdin_write_only = true;
+  options.stdout_fd = output;
+  options.ignored_signals = {SIGHUP};
+  start_menu(options);
+  ::close(output);
+  keys("i12\r");
+  ASSERT_TRUE(terminal.wait_for_text(23, 30, " 12 ")) << terminal.row_text(23);
+  keys("q");
+  ASSERT_TRUE(terminal.wait_for_text(23, 30, " End Program (Y/N)?"));
+  keys("y");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  expect_terminal_given_back();
+  std::remove(written.c_str());
+}
+
+// Standard input that cannot be read and no terminal to read instead: one
+// line says so, and the status is not an orderly end's.
+TEST(Tm4UnreadableInput, WithNoTerminalSaysSoAndFails) {
+  ChildProcess tm4({"/bin/sh", "-c", "exec \"$0\" 0>/dev/null", TM4_PATH},
+                   display_environment({}, {"SSH_CONNECTION", "SSH_CLIENT"}));
+  ASSERT_TRUE(tm4.started());
+  EXPECT_EQ(tm4.wait_exit(10000ms), 4);
+  EXPECT_NE(tm4.standard_error().find("tm4: standard input cannot be read"), std::string::npos)
+      << tm4.standard_error();
+  EXPECT_EQ(tm4.standard_output(), "");
 }
 
 // Standard output closed, full, or a pipe nobody reads when the error line

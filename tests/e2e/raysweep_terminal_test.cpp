@@ -497,5 +497,64 @@ TEST(RaysweepInATerminal, WithoutBackgroundEraseTheCellsAreWritten) {
   EXPECT_NE(output.find(std::string(80, ' ')), std::string::npos) << "the screen written black in spaces";
 }
 
+// The parameters of every SGR sequence in the output, in order.
+std::vector<int> sgr_parameters(const std::string& output) {
+  std::vector<int> parameters;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < output.size() && ((output[end] >= '0' && output[end] <= '9') || output[end] == ';')) ++end;
+    if (end >= output.size() || output[end] != 'm') continue;
+    int number = 0;
+    for (std::size_t i = at + 2; i <= end; ++i) {
+      if (i < end && output[i] != ';') {
+        number = number * 10 + (output[i] - '0');
+        continue;
+      }
+      parameters.push_back(number);
+      number = 0;
+    }
+  }
+  return parameters;
+}
+
+// GNU screen drops 24-bit SGR, and its windows inherit the COLORTERM of the
+// terminal it was started from (gnome-terminal, konsole and kitty set
+// truecolor): inside it the cells take the 16 colours its entry gives,
+// whatever COLORTERM says. tmux converts 24-bit colours for the terminal
+// outside, so there COLORTERM still counts.
+TEST(RaysweepInATerminal, InsideGnuScreenTheCellsKeepToTheEntrysColours) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    bool true_colour;
+  } cases[] = {
+      {"GNU screen", {"TERM=screen", "STY=4242.pts-1.host", "COLORTERM=truecolor"}, false},
+      {"tmux", {"TERM=tmux-256color", "TMUX=/tmp/tmux-1000/default,4242,0", "COLORTERM=truecolor"}, true},
+  };
+  for (const auto& c : cases) {
+    PtyTerminal terminal(25, 80);
+    terminal.keep_output();
+    SpawnOptions options;
+    options.arguments = {"--terminal"};
+    options.extra_environment = c.environment;
+    terminal.spawn(RAYSWEEP_PATH, options);
+    for (const auto until = std::chrono::steady_clock::now() + 1500ms; std::chrono::steady_clock::now() < until;)
+      terminal.pump(10ms);
+    terminal.type(" ");
+    EXPECT_EQ(terminal.wait_exit(3s), 0) << c.name;
+    int extended = 0, ansi_backgrounds = 0;
+    for (const int parameter : sgr_parameters(terminal.output())) {
+      if (parameter == 38 || parameter == 48) ++extended;
+      if ((parameter >= 40 && parameter <= 47) || (parameter >= 100 && parameter <= 107)) ++ansi_backgrounds;
+    }
+    if (c.true_colour) {
+      EXPECT_GT(extended, 0) << c.name << ": 24-bit colours, as COLORTERM asks";
+    } else {
+      EXPECT_EQ(extended, 0) << c.name << ": a 24-bit colour sent";
+      EXPECT_GT(ansi_backgrounds, 10) << c.name << ": the cells drawn in the 16 colours";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tally::e2e

@@ -128,28 +128,35 @@ TEST(TerminalReach, StsKeysEditTheNumberEntry) {
 
 // GNU screen does no background-colour erase (its entry has no bce): every
 // cell tm4 shows must still be in tm4's colours, none in the terminal's own.
+// Started from a terminal that sets COLORTERM=truecolor (gnome-terminal,
+// konsole, kitty), screen hands that on but drops 24-bit colours: the
+// colours must still be ones screen passes.
 TEST(TerminalReach, Tm4InsideGnuScreenShowsNoDefaultBackground) {
   const std::string screen_program = path_of("screen");
   ASSERT_NE(screen_program, "") << "GNU screen is not installed (scripts/setup.sh installs it)";
-  InsideScreen screen(TM4_PATH);
-  PtyTerminal terminal;
-  terminal.spawn(screen_program, screen.options);
-  ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin.", 10000ms))
-      << terminal.row_text(23);
-  terminal.settle(300ms);
-  EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the title";
-  terminal.type(" ");
-  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
-  terminal.settle(300ms);
-  EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the menu";
-  terminal.type("i8\r");
-  ASSERT_TRUE(terminal.wait_for_text(23, 30, " 8 "));
-  terminal.type("r");
-  ASSERT_TRUE(terminal.wait_for_text(10, 5, " 8 ^1:   8 "));
-  terminal.settle(300ms);
-  EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the Roots screen";
-  terminal.type("qy");
-  EXPECT_EQ(terminal.wait_exit(10000ms), 0);
+  for (const std::string colour_term : {"", "truecolor"}) {
+    SCOPED_TRACE("COLORTERM=" + colour_term);
+    InsideScreen screen(TM4_PATH);
+    if (!colour_term.empty()) screen.options.extra_environment.push_back("COLORTERM=" + colour_term);
+    PtyTerminal terminal;
+    terminal.spawn(screen_program, screen.options);
+    ASSERT_TRUE(terminal.wait_for_text(23, 28, "Press SpaceBar to begin.", 10000ms))
+        << terminal.row_text(23);
+    terminal.settle(300ms);
+    EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the title";
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+    terminal.settle(300ms);
+    EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the menu";
+    terminal.type("i8\r");
+    ASSERT_TRUE(terminal.wait_for_text(23, 30, " 8 "));
+    terminal.type("r");
+    ASSERT_TRUE(terminal.wait_for_text(10, 5, " 8 ^1:   8 "));
+    terminal.settle(300ms);
+    EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "the Roots screen";
+    terminal.type("qy");
+    EXPECT_EQ(terminal.wait_exit(10000ms), 0);
+  }
 }
 
 // DECSCUSR, CSI Ps SP q: the cursor's shape set.
@@ -531,31 +538,36 @@ TEST(TerminalReach, Tm4GivesTheUsersCursorShapeBack) {
 }
 
 // raysweep's picture in cells inside GNU screen: the picture and the black
-// around it in their colours, none in the terminal's own background.
+// around it in their colours, none in the terminal's own background, also
+// when screen was started from a terminal that sets COLORTERM=truecolor.
 TEST(TerminalReach, RaysweepInsideGnuScreenShowsNoDefaultBackground) {
   const std::string screen_program = path_of("screen");
   ASSERT_NE(screen_program, "") << "GNU screen is not installed (scripts/setup.sh installs it)";
-  InsideScreen screen(RAYSWEEP_PATH, {"--terminal"});
-  PtyTerminal terminal;
-  terminal.spawn(screen_program, screen.options);
-  // Some of the picture drawn: a cell of the first sweep's colour.
-  ASSERT_TRUE(terminal.wait_until(
-      [&] {
-        for (int row = 1; row <= 25; ++row)
-          for (int column = 1; column <= 80; ++column)
-            if (terminal.cell(row, column).background > 0) return true;
-        return false;
-      },
-      10000ms));
-  // Early in the first sweep, and a second later.
-  for (int look = 0; look < 2; ++look) {
-    for (const auto until = std::chrono::steady_clock::now() + (look == 0 ? 300ms : 1000ms);
-         std::chrono::steady_clock::now() < until;)
-      terminal.pump(20ms);
-    EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "look " << look + 1;
+  for (const std::string colour_term : {"", "truecolor"}) {
+    SCOPED_TRACE("COLORTERM=" + colour_term);
+    InsideScreen screen(RAYSWEEP_PATH, {"--terminal"});
+    if (!colour_term.empty()) screen.options.extra_environment.push_back("COLORTERM=" + colour_term);
+    PtyTerminal terminal;
+    terminal.spawn(screen_program, screen.options);
+    // Some of the picture drawn: a cell of the first sweep's colour.
+    ASSERT_TRUE(terminal.wait_until(
+        [&] {
+          for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column)
+              if (terminal.cell(row, column).background > 0) return true;
+          return false;
+        },
+        10000ms));
+    // Early in the first sweep, and a second later.
+    for (int look = 0; look < 2; ++look) {
+      for (const auto until = std::chrono::steady_clock::now() + (look == 0 ? 300ms : 1000ms);
+           std::chrono::steady_clock::now() < until;)
+        terminal.pump(20ms);
+      EXPECT_EQ(default_background_cell(terminal, 25, 80), "") << "look " << look + 1;
+    }
+    terminal.type(" ");
+    EXPECT_EQ(terminal.wait_exit(10000ms), 0);
   }
-  terminal.type(" ");
-  EXPECT_EQ(terminal.wait_exit(10000ms), 0);
 }
 
 }  // namespace

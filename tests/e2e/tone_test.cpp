@@ -101,5 +101,60 @@ TEST(Tone, WithoutSdlsLibraryTm4RunsAndRingsTheBellForTheTone) {
   EXPECT_EQ(terminal.wait_exit(), 0);
 }
 
+// A burst of wrong keys at the quit prompt, then N: the tones are bounded
+// as a PC's keyboard buffer bounded the keys (the one sounding and 15
+// behind it), and the prompt answers N at once instead of after a tone for
+// each key before it (100 keys: 11 s). With the bell for the tone, and
+// with SDL's audio written to a file.
+TEST(Tone, ABurstOfWrongKeysAtTheQuitPromptIsBoundedAndNAnswersAtOnce) {
+  constexpr int most_tones = 16;
+  const double tone_seconds = 2 / 18.2;
+  for (const bool with_audio : {false, true}) {
+    SCOPED_TRACE(with_audio ? "SDL's audio" : "the bell");
+    std::string capture = ::testing::TempDir() + "tm4_burst_XXXXXX";
+    const int fd = ::mkstemp(capture.data());
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    PtyTerminal terminal;
+    SpawnOptions options;
+    if (with_audio)
+      options.extra_environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture};
+    else
+      options.extra_environment = {"SDL_AUDIODRIVER=no-such-audio-driver"};
+    terminal.spawn(TM4_PATH, options);
+    reach_quit_prompt(terminal);
+
+    const int bells = terminal.bells();
+    const auto typed = std::chrono::steady_clock::now();
+    terminal.type(std::string(100, 'x') + "n");
+    // After N the status line shows the number (0) again, the prompt gone.
+    EXPECT_TRUE(terminal.wait_until([&] { return terminal.row_text(23, 30, 48) == " 0" + std::string(17, ' '); },
+                                    2000ms))
+        << terminal.row_text(23, 30, 48);
+    const double answered_after =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
+    EXPECT_LT(answered_after, 1.0);
+    terminal.settle(300ms);
+    if (!with_audio) {
+      EXPECT_GE(terminal.bells() - bells, 1);
+      EXPECT_LE(terminal.bells() - bells, most_tones);
+    }
+    terminal.settle(std::chrono::milliseconds(static_cast<int>(most_tones * tone_seconds * 1000)));
+    terminal.type("qy");
+    EXPECT_EQ(terminal.wait_exit(), 0);
+    if (with_audio) {
+      // Square waves are never zero, silence always is: the tones' samples.
+      std::ifstream played(capture, std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(played), {}};
+      std::size_t sounding = 0;
+      for (std::size_t at = 0; at + 1 < bytes.size(); at += 2)
+        if (bytes[at] != 0 || bytes[at + 1] != 0) ++sounding;
+      EXPECT_GT(sounding, 0u);
+      EXPECT_LE(static_cast<double>(sounding), most_tones * tone_seconds * 44100 + most_tones);
+    }
+    std::remove(capture.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace tally::e2e

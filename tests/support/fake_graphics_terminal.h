@@ -30,10 +30,14 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
   }
   TerminalGeometry geometry() const override { return geometry_; }
   std::uint64_t terminal_revision() const override { return revision_; }
-  bool true_colour() const override { return colours_24_bit; }
-  bool erases_in_background() const override { return background_colour_erase; }
-  bool inside_multiplexer() const override { return multiplexer; }
-  bool one_image_per_cell() const override { return images_per_cell; }
+  // The profile of the facts below, as the test last set them.
+  const TerminalProfile& profile() const override {
+    profile_.colour_depth = colours_24_bit ? ColourDepth::true_colour : ColourDepth::ansi_16;
+    profile_.terminfo.background_colour_erase = background_colour_erase;
+    profile_.multiplexer = multiplexer ? Multiplexer::tmux : Multiplexer::none;
+    profile_.one_image_per_cell = images_per_cell;
+    return profile_;
+  }
 
   // A resize, as the device reports it: the new size and a new revision.
   void resize(TerminalGeometry geometry) {
@@ -58,6 +62,7 @@ class FakeGraphicsTerminal final : public GraphicsTerminal {
  private:
   TerminalGeometry geometry_;
   std::uint64_t revision_ = 0;
+  mutable TerminalProfile profile_;
 };
 
 }  // namespace tally::e2e

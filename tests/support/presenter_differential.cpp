@@ -183,6 +183,10 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
       ++run.flushes;
       const std::string out = presenter.render(screen, size);
       run.bytes += out.size();
+      for (const char byte : out) {
+        run.digest ^= static_cast<unsigned char>(byte);
+        run.digest *= 0x100000001b3;
+      }
       const std::string foreign = foreign_sequence(out);
       if (!foreign.empty()) {
         run.mismatch = "flush " + std::to_string(run.flushes) + " sent " + foreign;

@@ -38,6 +38,9 @@ struct DifferentialRun {
   std::uint64_t compared = 0;  // flushes whose screen was compared (the terminal big enough)
   std::uint64_t resizes = 0;
   std::uint64_t bytes = 0;  // presenter output in all
+  // FNV-1a of the presenter's output in all: the same bytes give the same
+  // digest, so a change that means to keep the bytes can show it did.
+  std::uint64_t digest = 0xcbf29ce484222325;
   bool true_colour = false;
   // The terminal's erases paint in the pen's background (bce); without it
   // the presenter writes blanks as spaces and the terminal erases in its own.

@@ -124,6 +124,13 @@ void PtyTerminal::spawn(const std::string& program, const SpawnOptions& options)
     ::dup2(terminal, STDERR_FILENO);
     if (terminal > STDERR_FILENO) ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
     if (options.close_stdin) ::close(STDIN_FILENO);
+    if (options.stdin_write_only) {
+      const int unreadable = ::open("/dev/null", O_WRONLY);
+      if (unreadable >= 0 && unreadable != STDIN_FILENO) {
+        ::dup2(unreadable, STDIN_FILENO);
+        ::close(unreadable);
+      }
+    }
     if (options.close_stdout) ::close(STDOUT_FILENO);
     for (const int signal_number : options.ignored_signals) ::signal(signal_number, SIG_IGN);
     char** arguments = argument_pointers.data();

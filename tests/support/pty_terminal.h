@@ -33,6 +33,8 @@ struct SpawnOptions {
   // output closed, signals ignored from the start (SIGHUP under nohup).
   int stdout_fd = -1;
   bool close_stdin = false;
+  // Standard input /dev/null opened for writing only, as nohup leaves it.
+  bool stdin_write_only = false;
   bool close_stdout = false;
   std::vector<int> ignored_signals;
 };

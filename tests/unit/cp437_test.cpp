@@ -97,5 +97,30 @@ TEST(Cp437, CharactersOutsideTheCodePageHaveNoCode) {
   }
 }
 
+// What typed UTF-8 gives as keys: one CP437 code a character the code page
+// has, from the space up; nothing for control codes, for the glyphs that
+// share codes with control keys, for characters the code page lacks, or for
+// malformed UTF-8 (up to the byte that breaks it).
+TEST(Cp437, TypedUtf8GivesTheCharacterKeysOfTheCodePage) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::string keys;
+  } cases[] = {
+      {"ASCII as itself", "q 1,", "q 1,"},
+      {"e acute, pound, the block", "\xC3\xA9\xC2\xA3\xE2\x96\x88", "\x82\x9C\xDB"},
+      {"the no-break space", "\xC2\xA0", "\xFF"},
+      {"control codes", "a\x1b\r\tb\x7F\x01", "ab"},
+      {"a heart (code 3, Ctrl+C's) and a section sign (code 21)", "\xE2\x99\xA5\xC2\xA7", ""},
+      {"the euro and an emoji, which the code page lacks", "\xE2\x82\xAC\xF0\x9F\x98\x80x", "x"},
+      {"a stray continuation byte", "\x80" "a", "a"},
+      {"a character cut off by a letter", "\xC3" "a", "a"},
+      {"a character cut off at the end", "a\xE2\x96", "a"},
+      {"an overlong form of the slash", "\xC0\xAF/", "/"},
+      {"a surrogate", "\xED\xA0\x80z", "z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_to_cp437_keys(c.utf8), c.keys) << c.name;
+}
+
 }  // namespace
 }  // namespace tally

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_profile.h"
 
 namespace tally {
 namespace {
@@ -57,19 +57,25 @@ TEST(CursorShape, WithoutAnAnswerTheTerminalsOwnDefaultIsGivenBack) {
       {"no-such-terminal-type", "\x1b[0 q"},
       {"", "\x1b[0 q"},
   };
-  for (const auto& entry : entries)
-    EXPECT_EQ(cursor_shape_default(entry.type,
-                                   read_terminal_capabilities(entry.type).cursor_style_reset),
-              entry.restore)
-        << entry.type;
+  for (const auto& entry : entries) {
+    TerminalEnvironment environment;
+    environment.term = entry.type;
+    EXPECT_EQ(cursor_shape_default(read_terminal_profile(environment)), entry.restore) << entry.type;
+  }
 }
 
-// The entry's own reset wins over the family's default; a family is known by
-// its name's start only.
+// The entry's own reset wins over the family's default.
 TEST(CursorShape, TheEntrysResetComesFirst) {
-  EXPECT_EQ(cursor_shape_default("rxvt-unicode-256color", "\x1b[4 q"), "\x1b[4 q");
-  EXPECT_EQ(cursor_shape_default("xterm-256color", "\x1b[6 q"), "\x1b[6 q");
-  EXPECT_EQ(cursor_shape_default("my-rxvt-unicode", ""), "\x1b[0 q");
+  TerminalProfile rxvt;
+  rxvt.steady_block_cursor_by_default = true;
+  rxvt.terminfo.cursor_style_reset = "\x1b[4 q";
+  EXPECT_EQ(cursor_shape_default(rxvt), "\x1b[4 q");
+  rxvt.terminfo.cursor_style_reset = "";
+  EXPECT_EQ(cursor_shape_default(rxvt), "\x1b[2 q");
+  TerminalProfile xterm;
+  xterm.terminfo.cursor_style_reset = "\x1b[6 q";
+  EXPECT_EQ(cursor_shape_default(xterm), "\x1b[6 q");
+  EXPECT_EQ(cursor_shape_default(TerminalProfile{}), "\x1b[0 q");
 }
 
 }  // namespace

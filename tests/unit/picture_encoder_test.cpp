@@ -1,6 +1,6 @@
 // The parts every way of drawing raysweep's picture shares: the 4:3 fit,
 // the nearest-neighbour scaling, the canvas of an image protocol with its
-// bound, the queries and the one choice of the way.
+// bound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,38 +144,6 @@ TEST(CellPixels, FromTheSizeElseTheAnswerElseAssumed) {
   const CellPixels none = cell_pixels({0, 0, 0, 0}, silent);
   EXPECT_GE(none.width, 1);
   EXPECT_GE(none.height, 1);
-}
-
-TEST(PictureQueries, KittyOnlyOutsideAMultiplexerAndDeviceAttributesLast) {
-  const std::string plain = picture_queries({25, 80, 640, 400}, false);
-  EXPECT_NE(plain.find("\x1b_G"), std::string::npos) << "the kitty graphics query";
-  EXPECT_EQ(plain.find("\x1b[14t"), std::string::npos) << "pixels known: not asked";
-  EXPECT_TRUE(plain.ends_with("\x1b[c"));
-  const std::string unknown_pixels = picture_queries({25, 80, 0, 0}, false);
-  EXPECT_NE(unknown_pixels.find("\x1b[14t"), std::string::npos);
-  const std::string in_tmux = picture_queries({25, 80, 0, 0}, true);
-  EXPECT_EQ(in_tmux.find("\x1b_"), std::string::npos) << "no APC at all inside a multiplexer";
-  EXPECT_NE(in_tmux.find("\x1b[?2;1S"), std::string::npos) << "sixel's limit still asked";
-  EXPECT_TRUE(in_tmux.ends_with("\x1b[c"));
-}
-
-TEST(ChoosePictureWay, TheBestTheTerminalHas) {
-  TerminalAnswers kitty;
-  kitty.application_program_commands = {"Gi=31;OK"};
-  kitty.device_attributes = {62, 4};
-  TerminalAnswers sixel;
-  sixel.device_attributes = {63, 1, 4, 22};
-  TerminalAnswers plain;
-  plain.device_attributes = {1, 2};
-  TerminalAnswers silent;
-  TerminalAnswers kitty_error;
-  kitty_error.application_program_commands = {"Gi=31;ENOTSUPPORTED:no"};
-  kitty_error.device_attributes = {62, 4};
-  EXPECT_EQ(choose_picture_way(kitty), PictureWay::kitty);
-  EXPECT_EQ(choose_picture_way(sixel), PictureWay::sixel);
-  EXPECT_EQ(choose_picture_way(plain), PictureWay::cells);
-  EXPECT_EQ(choose_picture_way(silent), PictureWay::cells);
-  EXPECT_EQ(choose_picture_way(kitty_error), PictureWay::sixel);
 }
 
 }  // namespace

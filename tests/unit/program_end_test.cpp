@@ -96,6 +96,20 @@ TEST_F(FinishProgram, OrderlyEndWritesNothing) {
 
 // Memory running out ends the program with its own status: the line on
 // standard output, in the line form of the stop lines, after before_end.
+// The line each stop leaves, the one the web page is told of as well.
+TEST(StopLine, ErrorLineBreakOrNothing) {
+  const struct {
+    ProgramStop stop;
+    const char* line;
+  } cases[] = {
+      {{StopKind::run_time_error, 11, "1A2B:00FF"},
+       "Division by zero in module RAYSWEEP at address 1A2B:00FF"},
+      {{StopKind::break_key, 0, ""}, "*Break*"},
+      {{StopKind::orderly_end, 0, ""}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stop_line(c.stop, "RAYSWEEP"), c.line) << c.line;
+}
+
 TEST(RunProgram, OutOfMemoryWritesItsLineAndGivesTheTerminalBack) {
   MemoryDevice device(false, false);
   Console console(device, "TM4     ");

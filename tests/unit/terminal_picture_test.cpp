@@ -36,6 +36,14 @@ TerminalAnswers sixel_answers() {
   return answers;
 }
 
+// A sixel terminal that states the largest image it takes (XTSMGRAPHICS).
+TerminalAnswers sixel_answers(int largest_width, int largest_height) {
+  TerminalAnswers answers = sixel_answers();
+  answers.sixel_max_width = largest_width;
+  answers.sixel_max_height = largest_height;
+  return answers;
+}
+
 // The colour each unit of the surface must show: the model's pixel under
 // the unit's centre inside the picture, black elsewhere.
 std::vector<int> expected_look(const GraphicsScreen& screen, int width, int height, const PixelArea& place) {
@@ -116,6 +124,10 @@ TEST(TerminalGraphicsPresenter, EveryWayShowsTheModelOverWholeSweepsAndResizes) 
       {"sixel, one image per cell (whole cells painted)", sixel_answers(), false, PictureWay::sixel, true},
       {"cells", {}, false, PictureWay::cells},
       {"cells, 24-bit", {}, true, PictureWay::cells},
+      // A stated limit too small for a picture worth the name: cells.
+      {"sixel stating a 1 x 1 limit", sixel_answers(1, 1), false, PictureWay::cells},
+      {"sixel stating an 8 x 8 limit", sixel_answers(8, 8), false, PictureWay::cells},
+      {"sixel stating no limit (0 x 0)", sixel_answers(0, 0), false, PictureWay::sixel},
   };
   // Terminal sizes, one after the other in a run (cells of 8 x 16, then of
   // 7 x 15 and 9 x 18).

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Tones, CapturedTone,
                                            ToneCase{"ConcertA", 440, 0.25}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
-TEST(Tone, SecondToneStartsOnlyWhenTheFirstHasFinished) {
+TEST(Tone, SecondToneFollowsTheFirstWithoutHoldingTheCaller) {
   DiskAudio capture;
   const double first_seconds = 2 * clock_tick_seconds;
   const double second_seconds = 0.1;
@@ -174,7 +174,7 @@ TEST(Tone, SecondToneStartsOnlyWhenTheFirstHasFinished) {
     second_returned_after = seconds_since(start);
     player.wait_until_quiet();
   }
-  EXPECT_GE(second_returned_after, first_seconds);
+  EXPECT_LT(second_returned_after, first_seconds / 2) << "the caller waited for the first tone";
 
   // Both tones whole, one after the other: the first is not cut short.
   const std::vector<std::int16_t> wave = sounding(capture.samples());
@@ -183,6 +183,28 @@ TEST(Tone, SecondToneStartsOnlyWhenTheFirstHasFinished) {
               static_cast<double>(first_length + static_cast<std::size_t>(samples_in(second_seconds))), 2.0);
   EXPECT_NEAR(measure(wave, 0, first_length).frequency, 100.0, 0.5);
   EXPECT_NEAR(measure(wave, first_length, wave.size()).frequency, 440.0, 2.2);
+}
+
+// A burst of tones (a paste of wrong keys at the quit prompt): the one
+// sounding and 15 behind it, as a PC's keyboard buffer held 15 keys; the
+// rest are dropped, and the caller is never held up.
+TEST(Tone, AtMostFifteenWaitBehindTheOneSounding) {
+  DiskAudio capture;
+  const double seconds = 0.01;
+  double burst_took = 0.0;
+  {
+    TonePlayer player([] {});
+    const auto start = Clock::now();
+    for (int tone = 0; tone < 40; ++tone) player.play(100 + 20 * tone, seconds);
+    burst_took = seconds_since(start);
+    player.wait_until_quiet();
+  }
+  EXPECT_LT(burst_took, 16 * seconds / 2) << "the caller waited for the tones";
+  const std::vector<std::int16_t> wave = sounding(capture.samples());
+  const auto one_tone = static_cast<std::size_t>(samples_in(seconds));
+  ASSERT_NEAR(static_cast<double>(wave.size()), static_cast<double>(16 * one_tone), 16.0);
+  // The first sixteen asked for, in order: the last one kept is the 16th.
+  EXPECT_NEAR(measure(wave, 15 * one_tone, wave.size()).frequency, 100 + 20 * 15, 25.0);
 }
 
 // A device that takes its samples more slowly than they play (a long output
@@ -217,17 +239,18 @@ TEST(Tone, PlayReturnsWhileTheToneSounds) {
 TEST(Tone, ToneAboveHalfTheSampleRateIsSilentButKeepsItsTime) {
   DiskAudio capture;
   const double seconds = 0.05;
-  double second_returned_after = 0.0;
   {
     TonePlayer player([] {});
-    const auto start = Clock::now();
     player.play(30000, seconds);
-    player.play(30000, seconds);
-    second_returned_after = seconds_since(start);
+    player.play(440, seconds);  // heard only once the silent one is over
     player.wait_until_quiet();
   }
-  EXPECT_GE(second_returned_after, seconds);
-  EXPECT_TRUE(sounding(capture.samples()).empty());
+  const std::vector<std::int16_t> samples = capture.samples();
+  const auto first_heard = std::find_if(samples.begin(), samples.end(),
+                                        [](std::int16_t sample) { return sample != 0; });
+  ASSERT_NE(first_heard, samples.end());
+  EXPECT_GE(first_heard - samples.begin(), samples_in(seconds));
+  EXPECT_NEAR(static_cast<double>(sounding(samples).size()), static_cast<double>(samples_in(seconds)), 1.0);
 }
 
 TEST(Tone, PlayerThatNeverPlaysNeverTouchesAudio) {
@@ -249,33 +272,41 @@ TEST(Tone, AudioIsOpenedOnTheFirstToneAndClosedWithThePlayer) {
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
-// Where no sound can be made, a tone is the bell, rung once per tone, and
-// still takes its length; nothing of SDL is left started. `bells` counts
-// the player's rings.
-void expect_a_bell_per_tone_with_the_same_timing(TonePlayer& player, const int& bells) {
+// Where no sound can be made, a tone is the bell, rung once per tone as it
+// is asked for, with the same bound on the tones waiting: 16 of a burst of
+// 40 ring (the one sounding and 15 behind it), and once their time is over
+// a tone rings again. Nothing of SDL is left started. `bells` counts the
+// player's rings.
+void expect_a_bell_per_tone_kept(TonePlayer& player, const int& bells) {
   const double seconds = 0.05;
   const auto start = Clock::now();
   player.play(100, seconds);
   EXPECT_EQ(bells, 1);
   player.play(100, seconds);
   EXPECT_EQ(bells, 2);
-  EXPECT_GE(seconds_since(start), seconds);
+  EXPECT_LT(seconds_since(start), seconds) << "the caller waited for the first tone";
+  for (int tone = 2; tone < 40; ++tone) player.play(100, seconds);
+  EXPECT_EQ(bells, 16);
+  player.wait_until_quiet();
+  EXPECT_GE(seconds_since(start), 16 * seconds) << "the tones kept their time";
+  player.play(100, seconds);
+  EXPECT_EQ(bells, 17);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
-TEST(Tone, NoAudioDeviceRingsTheBellOncePerToneWithTheSameTiming) {
+TEST(Tone, NoAudioDeviceRingsTheBellOncePerTone) {
   ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-audio-driver");
   int bells = 0;
   TonePlayer player([&] { ++bells; });
-  expect_a_bell_per_tone_with_the_same_timing(player, bells);
+  expect_a_bell_per_tone_kept(player, bells);
 }
 
 // A machine without SDL's library (a server reached over ssh) still gets
-// its tone, as the bell, with the same timing; nothing of SDL is started.
-TEST(Tone, NoSdlLibraryRingsTheBellOncePerToneWithTheSameTiming) {
+// its tone, as the bell; nothing of SDL is started.
+TEST(Tone, NoSdlLibraryRingsTheBellOncePerTone) {
   int bells = 0;
   TonePlayer player([&] { ++bells; }, "libSDL2-no-such-library.so.0");
-  expect_a_bell_per_tone_with_the_same_timing(player, bells);
+  expect_a_bell_per_tone_kept(player, bells);
 }
 
 TEST(Tone, NoFrequencyOrNoLengthSoundsNothing) {

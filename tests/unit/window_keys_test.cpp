@@ -125,5 +125,24 @@ TEST(WindowKeyReader, EveryPressGivesOneKeyAsTyped) {
   for (const auto& c : cases) EXPECT_EQ(keys_after(c.events), c.keys) << c.name;
 }
 
+// Typed text is characters, whatever bytes it holds: an ESC in it (an input
+// method's, or text pasted into the window) is no key and starts no
+// sequence, so the characters after it come as typed.
+TEST(WindowKeyReader, TypedTextWithAnEscapeInItIsItsCharacters) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<Text> keys;
+  } cases[] = {
+      {"an arrow's sequence", "\x1b[A", {"[", "A"}},
+      {"the sequence of Alt+x", "\x1bx", {"x"}},
+      {"an ESC between letters", "a\x1b" "b", {"a", "b"}},
+      {"an ESC at the end", "q\x1b", {"q"}},
+      {"a string's introducer", "\x1bP1$r\x1b\\", {"P", "1", "$", "r", "\\"}},
+      {"an ESC before a letter outside ASCII", "\x1b\xC3\xA9", {char_text(130)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keys_after({typed(c.text)}), c.keys) << c.name;
+}
+
 }  // namespace
 }  // namespace tally

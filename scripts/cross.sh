@@ -64,6 +64,8 @@ scripts/setup.sh cross
 
 # The libraries the programs and the tests link, as ARCH's packages.
 libraries="libsdl2-dev libx11-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev"
+# The accuracy tests' quadruple precision, where GCC has it.
+case "$arch" in i386|ppc64el) libraries="$libraries libquadmath0" ;; esac
 libraries_installed() {
   for library in $libraries; do
     dpkg-query -W -f='${Status}' "$library:$arch" 2>/dev/null | grep -q "install ok installed" || return 1
@@ -100,6 +102,12 @@ if [ "$mode" = sysroot ]; then
   fi
 fi
 
+# Where ARCH's programs find their loader and libraries under qemu-user.
+case "$mode" in
+  multiarch) ld_prefix=/ ;;
+  sysroot) ld_prefix=$sysroot ;;
+  core) ld_prefix=/usr/$triplet ;;
+esac
 echo "cross: $arch with $triplet-g++, libraries: $mode${sysroot:+ ($sysroot)}"
 if [ "$mode" = core ]; then
   # The core layers need only the C++ library: the digits probe's project.
@@ -116,7 +124,7 @@ echo "cross: $arch built in $(( $(date +%s) - start )) s"
 
 run() {
   if [ -n "$emulator" ]; then
-    QEMU_LD_PREFIX=${sysroot:-/} $emulator "$@"
+    QEMU_LD_PREFIX=$ld_prefix $emulator "$@"
   else
     "$@"
   fi
@@ -126,7 +134,7 @@ echo "cross: $arch evaluates with: $(run "$build/digits_probe" about | tr '\n' '
 failed=0
 if ! $build_only; then
   # This machine's own build, for the digits and the icons to compare with.
-  scripts/build.sh digits_probe digits_probe_software raysweep_icons >/dev/null
+  scripts/build.sh -DBUILD_TESTING=ON -DTM_E2E=ON digits_probe digits_probe_software raysweep_icons >/dev/null
 
   if [ "$mode" != core ]; then
     echo "cross: $arch unit tests"
@@ -150,7 +158,7 @@ if ! $build_only; then
   fi
 
   echo "cross: $arch digits probe against this machine's"
-  if ! sh tests/digits/run.sh --against "env QEMU_LD_PREFIX=${sysroot:-/} ${emulator} $build/digits_probe" \
+  if ! sh tests/digits/run.sh --against "env QEMU_LD_PREFIX=$ld_prefix ${emulator} $build/digits_probe" \
       build/digits_probe build/digits_probe_software - 20000 2000 20261224 "$jobs"; then
     echo "cross: $arch: digits FAILED" >&2
     failed=1
@@ -172,7 +180,7 @@ if ! $build_only; then
     fi
     scripts/setup.sh test >/dev/null
     echo "cross: $arch end-to-end tests"
-    if QEMU_LD_PREFIX=${sysroot:-/} run "$build/e2e_tests" --gtest_brief=1 --gtest_filter="$filter" \
+    if run "$build/e2e_tests" --gtest_brief=1 --gtest_filter="$filter" \
         >"$build/e2e_tests.log" 2>&1; then
       tail -n 3 "$build/e2e_tests.log" | sed "s/^/cross: $arch: /"
     else

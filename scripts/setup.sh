@@ -34,7 +34,7 @@ for group in "$@"; do
     pristine) packages="$packages debootstrap git" ;;
     cross) packages="$packages $run_set crossbuild-essential-arm64 crossbuild-essential-armhf crossbuild-essential-i386 \
       crossbuild-essential-s390x crossbuild-essential-ppc64el g++-riscv64-linux-gnu qemu-user qemu-user-static \
-      binfmt-support mmdebstrap" ;;
+      binfmt-support mmdebstrap arch-test" ;;
     *) echo "setup: unknown group '$group' (run, test, package, web, terminals, pristine, cross)" >&2; exit 2 ;;
   esac
 done

@@ -1,4 +1,4 @@
-# Debian arm64: 64-bit ARM, long double IEEE binary128 (so the software Extended).
+# Debian arm64 with its cross compiler and multiarch packages.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(TM_CROSS_TRIPLET aarch64-linux-gnu)
 set(TM_CROSS_MULTIARCH aarch64-linux-gnu)

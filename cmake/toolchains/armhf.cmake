@@ -1,4 +1,4 @@
-# Debian armhf: 32-bit ARMv7 with hardware floating point, long double the same as double (so the software Extended).
+# Debian armhf with its cross compiler and multiarch packages.
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(TM_CROSS_TRIPLET arm-linux-gnueabihf)
 set(TM_CROSS_MULTIARCH arm-linux-gnueabihf)

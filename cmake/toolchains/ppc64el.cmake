@@ -1,4 +1,4 @@
-# Debian ppc64el: 64-bit POWER, little-endian, long double IBM double-double in Debian 12's GCC (so the software Extended).
+# Debian ppc64el with its cross compiler and multiarch packages.
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(TM_CROSS_TRIPLET powerpc64le-linux-gnu)
 set(TM_CROSS_MULTIARCH powerpc64le-linux-gnu)

@@ -1,4 +1,4 @@
-# Debian riscv64: 64-bit RISC-V, long double IEEE binary128 (so the software Extended).
+# Debian riscv64 with its cross compiler and multiarch packages.
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
 set(TM_CROSS_TRIPLET riscv64-linux-gnu)
 set(TM_CROSS_MULTIARCH riscv64-linux-gnu)

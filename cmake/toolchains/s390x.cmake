@@ -1,4 +1,4 @@
-# Debian s390x: IBM Z, big-endian, long double IEEE binary128 (so the software Extended).
+# Debian s390x with its cross compiler and multiarch packages.
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(TM_CROSS_TRIPLET s390x-linux-gnu)
 set(TM_CROSS_MULTIARCH s390x-linux-gnu)

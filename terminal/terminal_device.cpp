@@ -17,6 +17,7 @@
 #include "vt/escape_sequences.h"
 #include "console/frame_time.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/terminfo_keys.h"
 #include "console/text_screen.h"
 
 namespace tally {
@@ -78,6 +79,9 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   }
 
   const bool keys_from_terminal = input_ == InputSource::terminal;
+  // The special keys as the entry says this terminal sends them, before the
+  // key table's forms.
+  keys_.learn_keys(learnt_keys(profile_.terminfo.keys));
   terminal_settings::set_terminals(keys_from_terminal ? STDIN_FILENO : -1,
                                    keys_from_terminal ? STDIN_FILENO : screen_fd_, screen_fd_);
   // Keypad-transmit mode, where the entry has it, while the terminal is

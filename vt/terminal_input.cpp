@@ -13,6 +13,7 @@ void TerminalInput::take(const InputToken& token, std::deque<Text>& keys) {
   // A DA1 answer after its window is no key, but it still tells that
   // nothing more is on its way.
   if (is_device_attributes_answer(token)) answers_.device_attributes_seen = true;
+  if (learnt_keys_.decode(token, keys)) return;
   decode_key(token, keys);
 }
 

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <deque>
 #include <string_view>
+#include <utility>
 
 #include "base/text.h"
 #include "console/console_device.h"
 #include "vt/input_parser.h"
+#include "vt/key_decoder.h"
 #include "vt/terminal_answers.h"
 
 namespace tally {
@@ -38,6 +40,9 @@ class TerminalInput {
   // else left incomplete is dropped.
   void settle(std::deque<Text>& keys);
 
+  // The terminal's own key sequences, matched before the key table.
+  void learn_keys(LearntKeys keys) { learnt_keys_ = std::move(keys); }
+
   // The queries have gone out: their answers are taken out of the input
   // from now until the DA1 answer that closes them, or until
   // stop_expecting_answers.
@@ -54,6 +59,7 @@ class TerminalInput {
   void take(const InputToken& token, std::deque<Text>& keys);
 
   InputParser parser_;
+  LearntKeys learnt_keys_;
   TerminalAnswers answers_;
   std::chrono::steady_clock::time_point last_bytes_at_{};
 };

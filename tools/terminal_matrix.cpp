@@ -12,11 +12,14 @@
 //       compare its shape and blinking before and after a program.
 //   terminal_matrix show-grid ROWS COLUMNS, terminal_matrix show-palette
 //       print the two calibration screens in the terminal under test.
-//   terminal_matrix tm4 GRID PALETTE SHOT ROWS COLUMNS COLORTERM
+//   terminal_matrix tm4 GRID PALETTE SHOT ROWS COLUMNS COLOURS
 //       compares the screenshot SHOT (PPM) with that screen, cell by cell,
 //       and reads the number on the status line.
-//   terminal_matrix raysweep GRID PALETTE SHOT ROWS COLUMNS COLORTERM
+//   terminal_matrix raysweep GRID PALETTE SHOT ROWS COLUMNS COLOURS
 //       checks raysweep's picture in SHOT: its colours, 4:3 shape, place.
+//   COLOURS is "truecolor" where the programs should draw in 24-bit colour
+//   (COLORTERM=truecolor, outside GNU screen), anything else for the ANSI
+//   colours.
 //
 // GRID and PALETTE are screenshots of the two calibration screens, shown
 // in the same terminal first (show_grid_screen, show_palette_screen): the
@@ -202,7 +205,7 @@ struct Palette {
   std::array<Colour, 16> ansi_foreground{};
   Colour default_background{};
   std::array<std::vector<bool>, 10> digits;  // glyph masks, cell sized
-  // Whether the programs send 24-bit colours here (COLORTERM says so):
+  // Whether the programs send 24-bit colours here (the script says so):
   // then a PC colour shows as its 24-bit form, else as its ANSI colour.
   bool programs_use_true_colour = false;
   Colour background_of(int pc) const {
@@ -717,6 +720,6 @@ int main(int argc, char** argv) {
                "       terminal_matrix expected\n"
                "       terminal_matrix show-grid ROWS COLUMNS | show-palette\n"
                "       terminal_matrix cursor GRID.ppm ROWS COLUMNS SHOT.ppm...\n"
-               "       terminal_matrix tm4|raysweep GRID.ppm PALETTE.ppm SHOT.ppm ROWS COLUMNS COLORTERM\n";
+               "       terminal_matrix tm4|raysweep GRID.ppm PALETTE.ppm SHOT.ppm ROWS COLUMNS COLOURS\n";
   return 2;
 }

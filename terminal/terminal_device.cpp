@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "terminal/cursor_shape.h"
+#include "terminal/terminal_look.h"
 #include "vt/escape_sequences.h"
 #include "console/frame_time.h"
 #include "terminal/terminal_signals.h"
@@ -58,9 +59,7 @@ void open_closed_standard_descriptors() {
 
 TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
     : profile_(std::move(profile)),
-      presenter_(profile_.colour_depth, profile_.terminfo.background_colour_erase
-                                            ? BlankCells::erased
-                                            : BlankCells::written_as_spaces) {
+      presenter_(terminal_look(profile_)) {
   open_closed_standard_descriptors();
   if (::isatty(STDIN_FILENO) == 1) input_ = InputSource::terminal;
   if (::isatty(STDOUT_FILENO) == 1) {

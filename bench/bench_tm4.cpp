@@ -4,7 +4,10 @@
 //     highlight moves) and for each result screen;
 //   - the title's small frame animation as the terminal shows it (frames
 //     seen and the time from the first to the last), and the whole title
-//     to quit run headless, which is not paced.
+//     to quit run headless, which is not paced;
+//   - over a line read at 300 bytes a second: the time to the title's
+//     prompt, and from the space bar to the finished menu (the work area's
+//     40-frame animation between), with the bytes sent meanwhile.
 // Run: build/bench_tm4 [seconds of idle measurement, default 3]
 #include <chrono>
 #include <cstdio>
@@ -48,6 +51,44 @@ double time_key(PtyTerminal& terminal, const std::string& key, const std::functi
     if (steady_clock::now() - start > seconds(5)) return -1;
   }
   return duration<double, std::milli>(steady_clock::now() - start).count();
+}
+
+// The start and the space bar over a slow line (bytes a second).
+void slow_line(std::size_t rate) {
+  PtyTerminal terminal;
+  terminal.spawn(TM4_PATH);
+  terminal.limit_reading(rate);
+  const auto start = steady_clock::now();
+  if (!terminal.wait_for_text(23, 28, "Press SpaceBar to begin.", seconds(120))) {
+    std::puts("tm4 did not show its title over the slow line");
+    return;
+  }
+  const double title = duration<double>(steady_clock::now() - start).count();
+  const auto title_bytes = terminal.bytes_received();
+  terminal.settle(milliseconds(500));
+  const auto before = terminal.bytes_received();
+  const auto space = steady_clock::now();
+  terminal.type(" ");
+  // The menu bar, the product name and the frame's last corner (the
+  // presenter sends rows from the top).
+  const bool finished = terminal.wait_until(
+      [&] {
+        return terminal.row_text(3, 61, 70) == " [*]      " &&
+               terminal.row_text(1, 32, 47) == "Tallymancer 4.00" && terminal.row_text(20, 80, 80) == "\u2518";
+      },
+      seconds(120));
+  if (!finished) {
+    std::puts("tm4 did not reach its menu over the slow line");
+    return;
+  }
+  std::printf("at %zu bytes/s: the title's prompt after %.1f s (%llu bytes), the menu %.1f s after "
+              "the space bar (%llu bytes)\n",
+              rate, title, static_cast<unsigned long long>(title_bytes),
+              duration<double>(steady_clock::now() - space).count(),
+              static_cast<unsigned long long>(terminal.bytes_received() - before));
+  terminal.limit_reading(0);
+  terminal.type("qy");
+  terminal.wait_exit();
 }
 
 }  // namespace
@@ -129,5 +170,6 @@ int main(int argc, char** argv) {
   std::printf("headless run, title to quit: %.1f ms (exit status %d)\n",
               duration<double, std::milli>(steady_clock::now() - headless_start).count(),
               run.exit_status.value_or(-1));
+  slow_line(300);
   return 0;
 }

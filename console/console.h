@@ -70,8 +70,10 @@ class Console {
   void present();
   // After each frame of an animation: on a terminal someone watches, the
   // frame is shown and held for about one display refresh (1/60 s), so
-  // that each is seen; headless or piped runs do not wait at all. Keys
-  // typed meanwhile stay in the queue. The screen model is not touched.
+  // that each is seen (over a slow line a frame the terminal has not taken
+  // yet is merged into the next instead); headless or piped runs do not
+  // wait at all. Keys typed meanwhile stay in the queue. The screen model
+  // is not touched.
   void present_frame();
 
   bool input_is_console() const { return device_.input_is_terminal(); }

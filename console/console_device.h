@@ -28,7 +28,8 @@ class ConsoleDevice {
 
   // One frame of an animation has been drawn in the model. Where the screen
   // is watched on a terminal, it is shown now and held for about a display
-  // refresh before the program goes on; elsewhere (headless, piped, in
+  // refresh before the program goes on, or left for the next frame while
+  // the terminal has not yet taken the last; elsewhere (headless, piped, in
   // memory) nothing happens and nothing waits.
   virtual void present_frame(const TextScreen& screen) { (void)screen; }
 

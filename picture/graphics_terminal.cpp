@@ -4,14 +4,6 @@
 
 namespace tally {
 
-namespace {
-
-// Every terminal answers DA1 at once, so this only matters for one that
-// does not.
-constexpr int answer_timeout_ms = 100;
-
-}  // namespace
-
 bool DeviceGraphicsTerminal::take() {
   if (!device_.has_screen_terminal()) return false;
   device_.take_terminal();
@@ -19,7 +11,7 @@ bool DeviceGraphicsTerminal::take() {
 }
 
 TerminalAnswers DeviceGraphicsTerminal::ask(std::string_view queries) {
-  return device_.query(queries, answer_timeout_ms);
+  return device_.query(queries);
 }
 
 void DeviceGraphicsTerminal::own_picture(std::string_view removal) {

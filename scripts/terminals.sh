@@ -18,7 +18,8 @@
 # installs them all). Prints a table; exits non-zero when an installed
 # emulator fails.
 #   terminals.sh [--quick] [--build DIR] [--keep DIR] [EMULATOR...]
-#     --quick   only the quick, stable part: xterm-light st urxvt screen tmux
+#     --quick   only the quick, stable part: xterm-light st urxvt screen
+#               screen-truecolor tmux
 #     --build   the build tree with tm4, raysweep and terminal_matrix
 #               (default build/, built first)
 #     --keep    where the screenshots and logs stay (default: a scratch
@@ -31,8 +32,8 @@ root=$PWD
 from_caller() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
 
 all_emulators="xterm-dark xterm-light kitty alacritty urxvt st mlterm konsole gnome-terminal
-  xfce4-terminal terminology zutty qterminal screen tmux mosh"
-quick_emulators="xterm-light st urxvt screen tmux"
+  xfce4-terminal terminology zutty qterminal screen screen-truecolor tmux mosh"
+quick_emulators="xterm-light st urxvt screen screen-truecolor tmux"
 emulator_seconds=120
 
 # What each emulator needs installed (its programs).
@@ -50,7 +51,7 @@ needs() {
     terminology) echo terminology ;;
     zutty) echo zutty ;;
     qterminal) echo qterminal ;;
-    screen) echo xterm screen ;;
+    screen | screen-truecolor) echo xterm screen ;;
     tmux) echo xterm tmux ;;
     mosh) echo xterm mosh-server mosh-client ;;
     *) return 1 ;;
@@ -112,11 +113,21 @@ multiplexer_title() {
   if [ -n "\${TMUX-}" ]; then tmux display-message -p '#{pane_title}|#{window_name}'
   fi
 }
+# Asks the terminal where its cursor is and waits for the answer (a second
+# at most): the terminal has then read all that was written before it.
+synchronise() {
+  saved=\$(stty -g)
+  stty raw -echo min 0 time 10
+  printf '\033[6n'
+  dd bs=1 count=6 of=/dev/null 2>/dev/null
+  stty "\$saved"
+}
 printf '\033]2;terminal-matrix\007'
 tty >"\$d/tty.part" && mv "\$d/tty.part" "\$d/tty"
 wait_for go
 stty size >"\$d/size"
 echo "\${COLORTERM-}" >"\$d/colorterm"
+echo "\${STY-}" >"\$d/sty"
 echo "\${TERM-}" >"\$d/term"
 '$matrix' show-grid \$(cat "\$d/size")
 touch "\$d/grid.shown"; wait_for grid.taken
@@ -127,6 +138,7 @@ for program in tm4 raysweep; do
   # A full reset first, so that what the program before changed (such as
   # the cursor's shape) is not taken as the user's.
   printf '\033c\033[0m\033[2J\033[H'
+  synchronise
   touch "\$d/\$program.cursor-before"; wait_for \$program.cursor-before.taken
   multiplexer_title >"\$d/\$program.pane-before" 2>&1
   stty -a >"\$d/\$program.stty-before"
@@ -136,6 +148,7 @@ for program in tm4 raysweep; do
   stty -a >"\$d/\$program.stty-after"
   multiplexer_title >"\$d/\$program.pane-after" 2>&1
   printf '\033[0m\033[2J\033[H'
+  synchronise
   touch "\$d/\$program.ended"
   wait_for \$program.looked
 done
@@ -184,6 +197,14 @@ EOF
       # GNU screen in xterm's own (light) colours, no configuration of the user's.
       "${clean[@]}" xterm -T terminal-matrix -geometry 80x25 -fa "$font" -fs 11 \
         -e screen -c /dev/null -S matrix $session & ;;
+    screen-truecolor)
+      # GNU screen started from a terminal that says it takes 24-bit colours
+      # (COLORTERM=truecolor in its shell, as gnome-terminal, konsole and
+      # kitty set it; xterm takes 24-bit colours but sets none, so it is
+      # set here): screen hands COLORTERM on to its windows but passes no
+      # 24-bit colours itself.
+      "${clean[@]}" xterm -T terminal-matrix -geometry 80x25 -fa "$font" -fs 11 \
+        -e env COLORTERM=truecolor screen -c /dev/null -S matrix $session & ;;
     tmux)
       # One row more for tmux's status line, so that the pane is 80 x 25.
       printf 'set -g default-terminal tmux-256color\n' >"$out/tmux.conf"
@@ -250,8 +271,25 @@ EOF
   window_title() { xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null | sed 's/^[^=]*= //'; }
   # The cursor's shape and blinking at the top-left of a cleared screen,
   # from eight screenshots over about three seconds, at uneven intervals
-  # so that no blinking rhythm hides.
+  # so that no blinking rhythm hides. The session has made sure that the
+  # terminal read the clearing (its answer to a question sent after it);
+  # the sample waits until the terminal has drawn it too: two screenshots
+  # in a row of the screen cleared with the cursor at its top-left. A
+  # cursor that never shows (up to about six seconds) is left for the
+  # looks to tell.
   cursor_looks() {
+    local drawn=0
+    for _ in $(seq 40); do
+      xwd -root -silent 2>/dev/null | convert xwd:- "$out/cleared.ppm"
+      if "$matrix" cleared "$out/grid.ppm" "$rows" "$columns" "$out/cleared.ppm" >/dev/null; then
+        drawn=$((drawn + 1))
+        [ "$drawn" -ge 2 ] && break
+      else
+        drawn=0
+      fi
+      sleep 0.1
+    done
+    rm -f "$out/cleared.ppm"
     local shots=() n=0
     for pause in 0.13 0.29 0.17 0.37 0.21 0.31 0.23 0.41; do
       n=$((n + 1))
@@ -282,10 +320,15 @@ EOF
   wait_file "$out/palette.shown" 20 || give_up "no palette screen"
   screenshot palette
   touch "$out/palette.taken"
-  local rows columns colourterm
+  local rows columns colourterm colours
   read -r rows columns <"$out/size"
   colourterm=$(cat "$out/colorterm")
-  note "terminal: TERM=$(cat "$out/term") COLORTERM=${colourterm:-unset}, $columns x $rows"
+  note "terminal: TERM=$(cat "$out/term") COLORTERM=${colourterm:-unset}, $columns x $rows$([ -s "$out/sty" ] && echo ", inside GNU screen")"
+  # The colours the programs must draw in: 24-bit where COLORTERM asks for
+  # them, except inside GNU screen, which passes none (whatever COLORTERM
+  # it handed on); else the ANSI colours.
+  colours=ansi
+  [ "$colourterm" = truecolor ] && [ ! -s "$out/sty" ] && colours=truecolor
 
   # tm4: the session, then the screen against the model.
   local title_before title_during title_after
@@ -305,7 +348,7 @@ EOF
   keep_png tm4
   title_during=$(window_title)
   local cells number
-  "$matrix" tm4 "$out/grid.ppm" "$out/palette.ppm" "$out/tm4.ppm" "$rows" "$columns" "$colourterm" \
+  "$matrix" tm4 "$out/grid.ppm" "$out/palette.ppm" "$out/tm4.ppm" "$rows" "$columns" "$colours" \
     >"$out/tm4.check" 2>&1
   cells=$(sed -n 's/^cells //p' "$out/tm4.check")
   number=$(sed -n 's/^number //p' "$out/tm4.check")
@@ -338,7 +381,7 @@ EOF
     convert "xwd:$out/raysweep.xwd" "$out/raysweep.ppm"
     rm -f "$out/raysweep.xwd"
     "$matrix" raysweep "$out/grid.ppm" "$out/palette.ppm" "$out/raysweep.ppm" "$rows" "$columns" \
-      "$colourterm" >"$out/raysweep.check" 2>&1
+      "$colours" >"$out/raysweep.check" 2>&1
     picture=$(sed -n 's/^picture //p' "$out/raysweep.check")
     case "$picture" in *"black inside"*) sleep 0.7 ;; *) break ;; esac
   done

@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include "terminal/cursor_shape.h"
+#include "terminal/terminal_look.h"
 #include "vt/escape_sequences.h"
 #include "console/frame_time.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/terminfo_keys.h"
 #include "console/text_screen.h"
 
 namespace tally {
@@ -57,9 +59,7 @@ void open_closed_standard_descriptors() {
 
 TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
     : profile_(std::move(profile)),
-      presenter_(profile_.colour_depth, profile_.terminfo.background_colour_erase
-                                            ? BlankCells::erased
-                                            : BlankCells::written_as_spaces) {
+      presenter_(terminal_look(profile_)) {
   open_closed_standard_descriptors();
   if (::isatty(STDIN_FILENO) == 1) input_ = InputSource::terminal;
   if (::isatty(STDOUT_FILENO) == 1) {
@@ -78,6 +78,9 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   }
 
   const bool keys_from_terminal = input_ == InputSource::terminal;
+  // The special keys as the entry says this terminal sends them, before the
+  // key table's forms.
+  keys_.learn_keys(learnt_keys(profile_.terminfo.keys));
   terminal_settings::set_terminals(keys_from_terminal ? STDIN_FILENO : -1,
                                    keys_from_terminal ? STDIN_FILENO : screen_fd_, screen_fd_);
   // Keypad-transmit mode, where the entry has it, while the terminal is
@@ -85,23 +88,15 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   if (keys_from_terminal && screen_fd_ >= 0)
     terminal_settings::keypad_transmit(profile_.terminfo.keypad_transmit_on,
                                        profile_.terminfo.keypad_transmit_off);
+  queries_.attach(keys_from_terminal ? &keys_ : nullptr, screen_fd_,
+                  screen_ == ScreenSink::controlling_terminal,
+                  [this](std::string_view bytes) { send(bytes); });
   if (start == TerminalStart::take_now) take_terminal();
   terminal_signals::install();
   // A program that takes the terminal at once draws its text screen, whose
   // line editor shows its own cursor: the user's shape is asked for, to be
-  // given back at the end. The program does not wait for the answer: the
-  // answer window stays open until the DA1 answer that follows it (which
-  // comes after the shape's, terminals answer in order), however slow the
-  // link, so that no late answer becomes keys; a terminal that never
-  // answers has it closed after a while.
-  if (start == TerminalStart::take_now && keys_from_terminal && screen_fd_ >= 0 &&
-      terminal_settings::taken()) {
-    send(cursor_shape_request);
-    send(esc::DA1_request);
-    queried_ = &keys_;
-    keys_.expect_answers();
-    cursor_shape_window_ends_ = std::chrono::steady_clock::now() + cursor_shape_window;
-  }
+  // given back at the end, without a wait.
+  if (start == TerminalStart::take_now) cursor_shape_.ask(queries_);
 
   if (screen_fd_ >= 0 && ::isatty(STDERR_FILENO) == 1) quiet_standard_error_.emplace();
 
@@ -157,58 +152,9 @@ TerminalGeometry TerminalDevice::geometry() const {
   return {window.ws_row, window.ws_col, window.ws_xpixel, window.ws_ypixel};
 }
 
-TerminalAnswers TerminalDevice::query(std::string_view requests, int timeout_ms) {
-  if (screen_fd_ < 0 || !terminal_settings::taken() || !running()) return {};
-  if (input_ == InputSource::terminal) {
-    send(requests);
-    queried_ = &keys_;
-    keys_.expect_answers();
-    read_answers(STDIN_FILENO, timeout_ms, keys_, &keys_read_early_);
-    // The window ends with the wait: what comes later is keys, as the key
-    // table reads them (a late report is no key and is dropped).
-    keys_.stop_expecting_answers();
-    return keys_.answers();
-  }
-  // Keys from a pipe: the answers arrive on the screen's terminal, which is
-  // read for them with no echo and no line editing, and kept so until the
-  // end, so that a late answer is never echoed over the picture.
-  if (answer_terminal_fd_ < 0) {
-    const char* name =
-        screen_ == ScreenSink::controlling_terminal ? "/dev/tty" : ::ttyname(screen_fd_);
-    const int fd = name != nullptr ? ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
-    if (!terminal_settings::lend(fd)) {
-      if (fd >= 0) ::close(fd);
-      return {};
-    }
-    answer_terminal_fd_ = fd;
-  }
-  terminal_settings::set_lent(terminal_settings::LentSettings::raw);
-  send(requests);
-  queried_ = &answer_terminal_input_;
-  answer_terminal_input_.expect_answers();
-  read_answers(answer_terminal_fd_, timeout_ms, answer_terminal_input_, nullptr);
-  answer_terminal_input_.stop_expecting_answers();
-  terminal_settings::set_lent(terminal_settings::LentSettings::without_echo);
-  return answer_terminal_input_.answers();
-}
-
-void TerminalDevice::drop_answers_still_due() {
-  // Terminals answer in order: once the DA1 answer is in, nothing is due.
-  if (queried_ == nullptr || queried_->answers().device_attributes_seen) return;
-  if (!terminal_settings::taken()) return;
-  TerminalInput& input = *queried_;
-  const int fd = answer_terminal_fd_ >= 0 ? answer_terminal_fd_ : STDIN_FILENO;
-  if (answer_terminal_fd_ >= 0) terminal_settings::set_lent(terminal_settings::LentSettings::raw);
-  input.expect_answers();
-  const auto give_up = std::chrono::steady_clock::now() + longest_wait_at_end;
-  std::deque<Text> dropped;
-  while (input.answers_expected() && readable_before(fd, give_up)) {
-    // A byte at a time: what follows the last answer is the user's, and
-    // stays in the terminal for the shell.
-    char byte = 0;
-    if (::read(fd, &byte, 1) != 1) break;
-    input.feed(std::string_view(&byte, 1), dropped);
-  }
+TerminalAnswers TerminalDevice::query(std::string_view requests) {
+  if (!running()) return {};
+  return queries_.ask(requests, keys_read_early_);
 }
 
 TerminalSize TerminalDevice::query_size() const {
@@ -237,31 +183,7 @@ void TerminalDevice::present(const TextScreen& screen) {
   handle_signal_events();
   if (!terminal_settings::taken() || drawing_ == Drawing::own_picture) return;
   send(presenter_.render(screen, size_));
-  take_cursor_shape_answer();
-  // Once the program has changed the cursor's shape, a way out by signal
-  // gives it back too.
-  if (presenter_.cursor_shape_changed()) {
-    const std::string restore = presenter_.cursor_shape_restore();
-    if (restore != cursor_shape_for_signals_) {
-      terminal_settings::give_cursor_shape_back(restore);
-      cursor_shape_for_signals_ = restore;
-    }
-  }
-}
-
-void TerminalDevice::take_cursor_shape_answer() {
-  if (cursor_shape_window_ends_ == std::chrono::steady_clock::time_point{}) return;
-  for (const std::string& payload : keys_.answers().device_control_strings) {
-    std::string shape = cursor_shape_from_answer(payload);
-    if (!shape.empty()) presenter_.set_cursor_shape_at_start(std::move(shape));
-  }
-  if (!keys_.answers_expected()) {
-    cursor_shape_window_ends_ = {};
-  } else if (std::chrono::steady_clock::now() >= cursor_shape_window_ends_) {
-    // No answer in all that time: what the terminal sends now is keys.
-    keys_.stop_expecting_answers();
-    cursor_shape_window_ends_ = {};
-  }
+  cursor_shape_.follow(queries_.answers(), presenter_);
 }
 
 void TerminalDevice::present_frame(const TextScreen& screen) {
@@ -270,9 +192,58 @@ void TerminalDevice::present_frame(const TextScreen& screen) {
   if (!input_is_terminal() || !output_is_terminal() || !running()) return;
   // One display refresh: the previous frame has been up that long.
   std::this_thread::sleep_until(next_frame_);
+  // A frame the terminal has not yet taken (a slow line) is not queued
+  // behind: this one is left out, and the next frame (or the next present)
+  // sends the difference from what went out, so the terminal is at most
+  // the frame on its way behind.
+  if (earlier_output_queued()) {
+    next_frame_ = std::chrono::steady_clock::now() + display_refresh_interval;
+    return;
+  }
   present(screen);
   if (presenter_.notice_shown()) return;
+  ask_when_frame_taken();
   next_frame_ = std::chrono::steady_clock::now() + display_refresh_interval;
+}
+
+void TerminalDevice::ask_when_frame_taken() {
+  // Only a terminal known to answer (its DA1 answer has come) with no other
+  // answer due: the next DA1 answer is then this request's.
+  if (frame_answer_due_ || drawing_ != Drawing::text_screen || !terminal_settings::taken() ||
+      keys_.answers_due() || !keys_.answers().device_attributes_seen)
+    return;
+  queries_.device_attributes_requested();
+  send(esc::DA1_request);
+  frame_answer_due_ = true;
+}
+
+bool TerminalDevice::earlier_output_queued() {
+  // The answers that came meanwhile: to the queries at the start (which
+  // tell that the terminal answers) and to the request after a frame.
+  if (frame_answer_due_ || keys_.answers_due()) read_arrived_input();
+  // Terminals answer in order: the answer to the request sent after the
+  // last frame means that frame has been taken.
+  if (frame_answer_due_) {
+    if (!keys_.answers().device_attributes_seen) return true;
+    frame_answer_due_ = false;
+  }
+  // A serial line's own queue, and a write that would block.
+  int queued = 0;
+  if (::ioctl(screen_fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return true;
+  pollfd writable{screen_fd_, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) == 0;
+}
+
+void TerminalDevice::read_arrived_input() {
+  if (input_ != InputSource::terminal || !terminal_settings::taken()) return;
+  pollfd readable{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) return;
+  const ssize_t count = ::read(STDIN_FILENO, read_buffer_.data(), read_buffer_.size());
+  // Keys typed meanwhile wait for read_input, in order.
+  if (count > 0) {
+    keys_.feed(std::string_view(read_buffer_.data(), static_cast<std::size_t>(count)), keys_read_early_);
+    queries_.keys_were_read();
+  }
 }
 
 bool TerminalDevice::screen_hidden() const {
@@ -299,8 +270,10 @@ InputRead TerminalDevice::read_input(int timeout_ms) {
     for (const char byte : raw.bytes) read.keys.push_back(Text(1, byte));
     return read;
   }
-  take_cursor_shape_answer();
-  return read_terminal_keys(keys_, timeout_ms, [this](int wait_ms) { return read_bytes(wait_ms); });
+  InputRead read =
+      read_terminal_keys(keys_, timeout_ms, [this](int wait_ms) { return read_bytes(wait_ms); });
+  queries_.keys_were_read();
+  return read;
 }
 
 bool TerminalDevice::input_pending() const {
@@ -388,8 +361,8 @@ void TerminalDevice::restore() {
   life_ = Life::restored;
   // Answers still on their way are read before the settings go back, so
   // that none is echoed or left for the shell.
-  drop_answers_still_due();
-  take_cursor_shape_answer();
+  queries_.drop_answers_still_due();
+  cursor_shape_.follow(queries_.answers(), presenter_);
   // First, so that a resume signal arriving now cannot take the terminal again.
   terminal_settings::claim(TerminalClaim::none);
   if (terminal_settings::taken() && screen_fd_ >= 0) {
@@ -401,10 +374,7 @@ void TerminalDevice::restore() {
     send(terminal_settings::keypad_transmit_off());
   }
   terminal_settings::give_back_at_end();
-  if (answer_terminal_fd_ >= 0) {
-    ::close(answer_terminal_fd_);
-    answer_terminal_fd_ = -1;
-  }
+  queries_.close();
   terminal_signals::uninstall();
   quiet_standard_error_.reset();
 }

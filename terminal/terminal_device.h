@@ -3,8 +3,9 @@
 // terminal's settings recorded at start and given back on every way out,
 // including signals. With no terminal at all it runs headless. Its parts:
 // terminal_settings (raw mode and the settings), terminal_signals (the
-// signals), terminal_answers (the queries' answers), standard_error (kept
-// off the screen), frame_time (the animations' pace).
+// signals), query_channel (the queries and their answers),
+// cursor_shape_exchange (the user's cursor shape), standard_error (kept off
+// the screen), frame_time (the animations' pace).
 #pragma once
 
 #include <chrono>
@@ -15,6 +16,8 @@
 
 #include "console/console_device.h"
 #include "sdl/standard_error.h"
+#include "terminal/cursor_shape_exchange.h"
+#include "terminal/query_channel.h"
 #include "vt/terminal_answers.h"
 #include "vt/terminal_input.h"
 #include "vt/terminal_presenter.h"
@@ -82,13 +85,14 @@ class TerminalDevice : public ConsoleDevice {
   void end_signals_as(ScreenAtEnd at_end);
   // Bytes for the screen terminal, at once, through the device's one writer.
   void send_raw(std::string_view bytes);
-  // Sends the queries and reads the answers for at most timeout_ms, or until
-  // the DA1 answer (which the requests should end with) has come: the answer
-  // window. Keys typed meanwhile are kept for read_input. Whatever comes
-  // later is keys as the key table reads them (a report no key sends is
-  // dropped); answers still due at the end are read and dropped before the
-  // terminal is given back, so that none is echoed or left for the shell.
-  TerminalAnswers query(std::string_view requests, int timeout_ms);
+  // Sends the queries and reads the answers until the DA1 answer (which the
+  // requests should end with) has come, or for a time long enough for a far
+  // link: the answer window (query_channel.h). Keys typed meanwhile are kept
+  // for read_input. An answer that comes later is dropped, never keys;
+  // answers still due at the end are read and dropped before the terminal
+  // is given back, also by a signal, so that none is echoed or left for the
+  // shell.
+  TerminalAnswers query(std::string_view requests);
   TerminalGeometry geometry() const;
   // Grows whenever what the terminal showed may be gone (a resize, a return
   // from suspension): a program drawing its own picture draws it again.
@@ -109,22 +113,24 @@ class TerminalDevice : public ConsoleDevice {
   // Whether the terminal has been given back for good.
   enum class Life { running, restored };
 
-  // At the end, answers still due are waited for this long at most.
-  static constexpr auto longest_wait_at_end = std::chrono::milliseconds(200);
-  // How long the answer to the shape request at start is waited for at most.
-  static constexpr auto cursor_shape_window = std::chrono::seconds(2);
-
   void send(std::string_view bytes);
   BytesRead read_bytes(int timeout_ms);
-  void drop_answers_still_due();
-  // The user's cursor shape, once the terminal has answered, for the end.
-  void take_cursor_shape_answer();
   TerminalSize query_size() const;
   void handle_signal_events();
   // After a signal woke a wait: repaints; true when that brought the screen
   // back into view.
   bool repaint_after_signal();
   bool running() const { return life_ == Life::running; }
+  // Over a slow line: output sent earlier is still on its way (the answer
+  // to the request after the last frame has not come, the line's queue is
+  // not empty, or a write would block).
+  bool earlier_output_queued();
+  // After a frame, where the terminal answers: a DA1 request, whose answer
+  // tells that the terminal has taken the frame.
+  void ask_when_frame_taken();
+  // What the terminal has sent by now, without waiting: answers noted,
+  // keys kept for read_input.
+  void read_arrived_input();
 
   TerminalProfile profile_;
   InputSource input_ = InputSource::pipe_or_file;
@@ -136,26 +142,21 @@ class TerminalDevice : public ConsoleDevice {
   // The keys from the terminal, with the answers taken out of them.
   TerminalInput keys_;
   std::deque<Text> keys_read_early_;  // typed while a query waited for its answers
-  // Keys from a pipe: the screen's terminal, read for the answers alone.
-  int answer_terminal_fd_ = -1;
-  TerminalInput answer_terminal_input_;
-  // The input the last queries were answered on, whose DA1 answer may be due.
-  TerminalInput* queried_ = nullptr;
+  // The queries, answered among the keys or on the screen's terminal.
+  QueryChannel queries_;
   std::vector<char> read_buffer_ = std::vector<char>(64 * 1024);
   std::uint64_t terminal_revision_ = 0;
   // Standard error off the terminal while the screen is drawn there.
   std::optional<StandardErrorSilenced> quiet_standard_error_;
   Life life_ = Life::running;
   TerminalPresenter presenter_;
-  // While the answer to the shape request may come (zero once it has, or
-  // the time is up).
-  std::chrono::steady_clock::time_point cursor_shape_window_ends_{};
-  // The shape the signals' way out gives back, as last told.
-  std::string cursor_shape_for_signals_;
+  CursorShapeExchange cursor_shape_;
   TerminalSize size_;
   const TextScreen* last_screen_ = nullptr;
   // When the next animation frame may be shown.
   std::chrono::steady_clock::time_point next_frame_{};
+  // A DA1 request went out after the last frame; its answer has not come.
+  bool frame_answer_due_ = false;
   std::unique_ptr<TonePlayer> tone_;
 };
 

@@ -7,7 +7,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "terminal/answer_reading.h"
 #include "vt/escape_sequences.h"
+#include "vt/terminal_answers.h"
 
 namespace tally {
 
@@ -43,6 +45,12 @@ struct SettingsState {
   Text keypad_on;
   Text keypad_off;
   Text cursor_shape_back;
+  // Answers on their way, and until when they are waited for at most (the
+  // steady clock's count). The time is written while the flag is clear.
+  volatile sig_atomic_t answers_due = 0;
+  volatile std::chrono::steady_clock::rep answers_due_until = 0;
+  // The key terminal is one lent for the answers (keys from a pipe).
+  volatile sig_atomic_t lent = 0;
   termios original{};
   termios raw{};
 };
@@ -111,6 +119,35 @@ void keep(SettingsState::Text& text, std::string_view bytes) {
 void send_kept(const SettingsState::Text& text) {
   if (state.screen_fd >= 0 && text.length > 0)
     write_without_blocking(state.screen_fd, text.bytes, static_cast<std::size_t>(text.length));
+}
+
+// The bytes up to the end of the DA1 answer, dropped.
+class UpToDeviceAttributes final : public AwaitedBytes {
+ public:
+  bool take(char byte) override { return end_.take(byte); }
+
+ private:
+  DeviceAttributesEnd end_;
+};
+
+// At least this long is waited, from the signal, for answers still due.
+constexpr auto shortest_wait_for_answers = std::chrono::milliseconds(200);
+
+// The answers still due read and dropped, the terminal raw meanwhile (a lent
+// terminal is not), so that none is echoed by the settings given back or
+// left for the shell; what follows the DA1 answer stays for the shell.
+void drop_answers_still_due_now() {
+  if (state.answers_due == 0 || state.key_fd < 0) return;
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::time_point(Clock::duration(state.answers_due_until));
+  const auto at_least = Clock::now() + shortest_wait_for_answers;
+  if (state.lent != 0) {
+    const termios raw = raw_settings(state.original);
+    ::tcsetattr(state.key_fd, TCSANOW, &raw);
+  }
+  UpToDeviceAttributes dropped;
+  read_until_done(state.key_fd, until > at_least ? until : at_least, dropped);
+  state.answers_due = 0;
 }
 
 }  // namespace
@@ -200,9 +237,20 @@ std::string_view keypad_transmit_off() {
 
 void give_cursor_shape_back(std::string_view decscusr) { keep(state.cursor_shape_back, decscusr); }
 
+void answers_due(std::chrono::steady_clock::time_point until) {
+  state.answers_due = 0;
+  state.answers_due_until = until.time_since_epoch().count();
+  state.answers_due = 1;
+}
+
+void answers_in() { state.answers_due = 0; }
+
 void give_back_now() {
   if (!is_taken()) return;
   const int saved_errno = errno;
+  // Still taken meanwhile: a second signal arriving during the wait gives
+  // the terminal back in full itself.
+  drop_answers_still_due_now();
   set_hold(Hold::given_back);
   if (is_recorded()) ::tcsetattr(state.key_fd, TCSANOW, &state.original);
   if (state.screen_fd >= 0) {
@@ -233,6 +281,7 @@ bool lend(int fd) {
   state.original = settings;
   state.raw = settings;
   state.key_fd = fd;
+  state.lent = 1;
   set_record(Record::recorded);
   return true;
 }

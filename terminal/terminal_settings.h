@@ -6,6 +6,7 @@
 // async-signal-safe are the ones a handler may make.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <string_view>
 #include <termios.h>
@@ -73,8 +74,16 @@ std::string_view keypad_transmit_off();
 // the user's own shape, or of the terminal's default); empty while the
 // program has not changed it. Copied.
 void give_cursor_shape_back(std::string_view decscusr);
-// Gives the terminal back at once: the settings as recorded and the screen
-// as remove_picture_at_end and end_screen_as said, keypad-transmit mode off
+// Answers to queries are on their way on the key terminal (or the lent
+// one) until the DA1 answer that closes their batch: a way out by signal
+// reads and drops them, up to that answer, before it gives the settings
+// back, waiting until `until` at most (and at least a moment, from the
+// signal). answers_in says nothing is due any more.
+void answers_due(std::chrono::steady_clock::time_point until);
+void answers_in();
+// Gives the terminal back at once: the answers still due read and dropped
+// (answers_due), the settings as recorded and the screen as
+// remove_picture_at_end and end_screen_as said, keypad-transmit mode off
 // and the cursor's shape back, with writes that never block. Does nothing
 // when it is not taken. Async-signal-safe.
 void give_back_now();

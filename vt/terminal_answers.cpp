@@ -1,12 +1,6 @@
 #include "vt/terminal_answers.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <poll.h>
-#include <unistd.h>
-
-#include "vt/terminal_input.h"
 
 namespace tally {
 
@@ -48,43 +42,39 @@ bool is_device_attributes_answer(const InputToken& token) {
          token.intermediates.empty();
 }
 
+bool is_answer(const InputToken& token) {
+  if (token.kind == TokenKind::string) return true;
+  if (token.kind != TokenKind::csi || !token.intermediates.empty()) return false;
+  return token.marker != 0 || (token.code == 't' && !token.parameters.numbers.empty());
+}
+
 bool take_answer(const InputToken& token, TerminalAnswers& answers) {
+  if (!is_answer(token)) return false;
   if (token.kind == TokenKind::string) {
     if (token.code == 'P') keep_a_few(answers.device_control_strings, token.payload);
     if (token.code == '_') keep_a_few(answers.application_program_commands, token.payload);
     return true;
   }
-  if (token.kind != TokenKind::csi || !token.intermediates.empty()) return false;
-  const bool report = token.marker != 0 || (token.code == 't' && !token.parameters.numbers.empty());
-  if (!report) return false;
   note_report(token, answers);
   return true;
 }
 
-bool readable_before(int fd, std::chrono::steady_clock::time_point deadline) {
-  using Clock = std::chrono::steady_clock;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0;
+bool DeviceAttributesEnd::take(char byte) {
+  constexpr char escape = '\x1b';
+  const bool in_parameters = seen_ == Seen::marker;
+  if (in_parameters && byte == 'c') {
+    seen_ = Seen::nothing;
+    return true;
   }
-}
-
-void read_answers(int fd, int timeout_ms, TerminalInput& input, std::deque<Text>* keys_typed) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  std::deque<Text> keys;
-  while (input.answers_expected() && readable_before(fd, deadline)) {
-    char buffer[4096];
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count <= 0) break;
-    input.feed(std::string_view(buffer, static_cast<std::size_t>(count)), keys);
-    if (keys_typed != nullptr) keys_typed->insert(keys_typed->end(), keys.begin(), keys.end());
-    keys.clear();
+  if (in_parameters && ((byte >= '0' && byte <= '9') || byte == ';')) return false;
+  if (seen_ == Seen::escape && byte == '[') {
+    seen_ = Seen::csi;
+  } else if (seen_ == Seen::csi && byte == '?') {
+    seen_ = Seen::marker;
+  } else {
+    seen_ = byte == escape ? Seen::escape : Seen::nothing;
   }
+  return false;
 }
 
 }  // namespace tally

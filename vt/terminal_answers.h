@@ -1,21 +1,16 @@
-// A terminal's answers to the queries a program sends it, and the query
-// exchange: the caller's requests go out, and the answers are read back
-// until the DA1 answer that closes every batch. The answers are kept in
+// The forms of a terminal's answers to the queries a program sends it,
+// which every batch of queries ends with DA1 to close: the answers kept in
 // their general forms (CSI reports, DCS and APC payloads), whose meaning
-// belongs to whoever asked; a few are read out by name.
+// belongs to whoever asked, a few read out by name. Parsing only; reading
+// them from a terminal is the device's (terminal/query_channel.h).
 #pragma once
 
-#include <chrono>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "base/text.h"
 #include "vt/input_parser.h"
 
 namespace tally {
-
-class TerminalInput;
 
 // A report in a control sequence: CSI marker numbers final.
 struct CsiReport {
@@ -46,23 +41,28 @@ struct TerminalAnswers {
   bool has_device_attribute(int attribute) const;
 };
 
-// Whether the token is an answer (and then noted in answers): the strings,
-// and the CSI reports no key sends (those with a private marker, and the
-// window reports ending in t).
+// Whether the token has an answer's form: the strings, and the CSI reports
+// no key sends (those with a private marker, and the window reports ending
+// in t).
+bool is_answer(const InputToken& token);
+
+// Whether the token is an answer (is_answer), and then noted in answers.
 bool take_answer(const InputToken& token, TerminalAnswers& answers);
 
 // The DA1 answer, CSI ? attributes c, which closes every batch.
 bool is_device_attributes_answer(const InputToken& token);
 
-// Waits until fd has bytes to read or the deadline has passed: false once
-// it has passed or the wait fails. A signal's interruption is waited past.
-bool readable_before(int fd, std::chrono::steady_clock::time_point deadline);
+// The end of a DA1 answer found in the raw bytes, one at a time, with no
+// parser and no memory of its own: for a way out by signal, which reads and
+// drops the answers still due up to the one that closes their batch.
+class DeviceAttributesEnd {
+ public:
+  // True when this byte ends a DA1 answer (CSI ? digits and semicolons c).
+  bool take(char byte);
 
-// The query exchange's second half, after the requests went out: reads fd
-// for the answers until the DA1 answer (which the requests end with) has
-// come or timeout_ms is over. Keys typed meanwhile are appended to
-// keys_typed, or dropped where it is null (typed in a terminal that is not
-// the keyboard, they are not ours).
-void read_answers(int fd, int timeout_ms, TerminalInput& input, std::deque<Text>* keys_typed);
+ private:
+  enum class Seen { nothing, escape, csi, marker };
+  Seen seen_ = Seen::nothing;
+};
 
 }  // namespace tally

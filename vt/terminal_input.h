@@ -1,17 +1,20 @@
 // The one reader of the terminal's bytes: the parser cuts them into tokens
 // (input_parser.h), and each token is either an answer to a query, while
 // one is expected (terminal_answers.h), or keys (key_decoder.h). Answers
-// are taken only inside a query's answer window; outside it, whatever the
-// terminal sends is keys as the key table reads them.
+// are taken only inside a query's answer window; after it, an answer still
+// due that comes late is dropped whole, and once nothing is due whatever
+// the terminal sends is keys as the key table reads them.
 #pragma once
 
 #include <chrono>
 #include <deque>
 #include <string_view>
+#include <utility>
 
 #include "base/text.h"
 #include "console/console_device.h"
 #include "vt/input_parser.h"
+#include "vt/key_decoder.h"
 #include "vt/terminal_answers.h"
 
 namespace tally {
@@ -38,20 +41,48 @@ class TerminalInput {
   // else left incomplete is dropped.
   void settle(std::deque<Text>& keys);
 
+  // The terminal's own key sequences, matched before the key table.
+  void learn_keys(LearntKeys keys) { learnt_keys_ = std::move(keys); }
+
+  using Clock = std::chrono::steady_clock;
   // The queries have gone out: their answers are taken out of the input
-  // from now until the DA1 answer that closes them, or until
-  // stop_expecting_answers.
-  void expect_answers();
+  // from now until the DA1 answer that closes them, or until window_ends
+  // or stop_expecting_answers closes the window. After the window, answers
+  // are still due until the DA1 answer comes or due_ends has passed: one
+  // that comes meanwhile, complete (a DECRQSS report, an APC string, a CSI
+  // report, the DA1 answer itself), is dropped, neither taken nor keys.
+  void expect_answers(Clock::time_point window_ends = Clock::time_point::max(),
+                      Clock::time_point due_ends = Clock::time_point::max());
   void stop_expecting_answers();
-  bool answers_expected() const { return parser_.mode() == InputMode::keys_and_answers; }
+  // A DA1 request has gone out on its own, outside any query's window (to
+  // learn when the terminal has taken everything sent before it): until its
+  // answer comes, a DA1 answer is due. The answer is no key; it is dropped.
+  void device_attributes_requested() { answers_.device_attributes_seen = false; }
+  // The window is open: answers are taken.
+  bool answers_expected() const { return phase(Clock::now()) == Phase::window; }
+  // Answers are on their way: in the window, or late until the DA1 answer.
+  bool answers_due() const { return phase(Clock::now()) != Phase::keys; }
   const TerminalAnswers& answers() const { return answers_; }
 
  private:
+  // Keys only; answers taken (the window); or answers late but still due.
+  enum class Phase { keys, window, late };
+
+  // What the phase is at `now`, its time limits counted in.
+  Phase phase(Clock::time_point now) const;
+  // The phase brought up to now, before any bytes are read: the one place
+  // where the time limits are checked.
+  void catch_up();
+  void enter(Phase phase);
   void take(const InputToken& token, std::deque<Text>& keys);
 
   InputParser parser_;
+  LearntKeys learnt_keys_;
   TerminalAnswers answers_;
-  std::chrono::steady_clock::time_point last_bytes_at_{};
+  Phase phase_ = Phase::keys;
+  Clock::time_point window_ends_{};
+  Clock::time_point due_ends_{};
+  Clock::time_point last_bytes_at_{};
 };
 
 struct BytesRead {

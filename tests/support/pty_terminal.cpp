@@ -42,7 +42,7 @@ bool same_settings(const termios& a, const termios& b) {
 
 PtyTerminal::PtyTerminal(int rows, int columns, int pixel_width, int pixel_height)
     : screen_(rows, columns, [this](const char* bytes, std::size_t length) {
-        if (!responder_) write_all(master_, bytes, length);
+        if (!responder_) answer(std::string_view(bytes, length));
       }),
       cell_pixel_width_(pixel_width / std::max(columns, 1)),
       cell_pixel_height_(pixel_height / std::max(rows, 1)) {
@@ -251,7 +251,7 @@ void PtyTerminal::take_output(const char* buffer, std::size_t count) {
   if (keep_output_) output_.append(buffer, count);
   if (responder_) {
     const std::string reply = responder_(std::string_view(buffer, count));
-    if (!reply.empty()) write_all(master_, reply.data(), reply.size());
+    if (!reply.empty()) answer(reply);
   }
   if (observer_) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -261,6 +261,27 @@ void PtyTerminal::take_output(const char* buffer, std::size_t count) {
   } else {
     screen_.feed(std::string_view(buffer, count));
   }
+}
+
+void PtyTerminal::answer(std::string_view bytes) {
+  if (answer_delay_.count() <= 0) {
+    write_all(master_, bytes.data(), bytes.size());
+    return;
+  }
+  delayed_answers_.push_back({std::chrono::steady_clock::now() + answer_delay_, std::string(bytes)});
+}
+
+void PtyTerminal::send_answers_due() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!delayed_answers_.empty() && delayed_answers_.front().due <= now) {
+    const std::string& bytes = delayed_answers_.front().bytes;
+    write_all(master_, bytes.data(), bytes.size());
+    delayed_answers_.pop_front();
+  }
+}
+
+void PtyTerminal::deliver_delayed_answers() {
+  while (!delayed_answers_.empty()) pump(std::chrono::milliseconds(10));
 }
 
 void PtyTerminal::pump(std::chrono::milliseconds wait) {
@@ -273,14 +294,35 @@ void PtyTerminal::pump(std::chrono::milliseconds wait) {
     pump_limited(wait);
     return;
   }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + wait;
   pollfd watched{master_, POLLIN, 0};
   int timeout = static_cast<int>(wait.count());
   char buffer[8192];
-  while (::poll(&watched, 1, timeout) > 0) {
-    const ssize_t count = ::read(master_, buffer, sizeof buffer);
-    if (count <= 0) break;
-    take_output(buffer, static_cast<std::size_t>(count));
-    timeout = 0;
+  for (;;) {
+    send_answers_due();
+    // A delayed answer due before the wait is over wakes it.
+    int wait_ms = timeout;
+    bool answer_first = false;
+    if (!delayed_answers_.empty()) {
+      const auto until = std::chrono::ceil<std::chrono::milliseconds>(
+                             delayed_answers_.front().due - Clock::now())
+                             .count();
+      if (until < wait_ms) {
+        wait_ms = static_cast<int>(std::max<long long>(until, 0));
+        answer_first = true;
+      }
+    }
+    if (::poll(&watched, 1, wait_ms) > 0) {
+      const ssize_t count = ::read(master_, buffer, sizeof buffer);
+      if (count <= 0) break;
+      take_output(buffer, static_cast<std::size_t>(count));
+      timeout = 0;
+      continue;
+    }
+    if (!answer_first) break;
+    timeout = static_cast<int>(std::max<long long>(
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count(), 0));
   }
   drain_stdout_pipe();
 }
@@ -300,6 +342,7 @@ void PtyTerminal::pump_limited(std::chrono::milliseconds wait) {
   char buffer[8192];
   bool read_any = false;
   for (;;) {
+    send_answers_due();
     const auto now = Clock::now();
     const double elapsed = std::chrono::duration<double>(now - limited_since_).count();
     double allowed = rate * elapsed - limited_bytes_read_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -124,6 +125,13 @@ class PtyTerminal {
   void answer_queries_with(std::function<std::string(std::string_view)> responder) {
     responder_ = std::move(responder);
   }
+  // From now on the terminal's answers (the responder's, or the emulator's
+  // own) reach the program this long after the output that asked, as over a
+  // far link; typed keys are not delayed. They go on arriving after the
+  // program has ended, as a real terminal's would.
+  void delay_answers(std::chrono::milliseconds round_trip) { answer_delay_ = round_trip; }
+  // Pumps until every delayed answer has reached the terminal's input.
+  void deliver_delayed_answers();
   // Everything the program wrote to the terminal, kept from now on.
   void keep_output() { keep_output_ = true; }
   const std::string& output() const { return output_; }
@@ -132,6 +140,9 @@ class PtyTerminal {
 
  private:
   void drain_stdout_pipe();
+  // An answer to the program: at once, or queued until its time.
+  void answer(std::string_view bytes);
+  void send_answers_due();
   void take_output(const char* bytes, std::size_t count);
   void pump_limited(std::chrono::milliseconds wait);
 
@@ -146,6 +157,12 @@ class PtyTerminal {
   std::function<void()> observer_;
   std::string stdout_bytes_;
   std::function<std::string(std::string_view)> responder_;
+  std::chrono::milliseconds answer_delay_{0};
+  struct DelayedAnswer {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<DelayedAnswer> delayed_answers_;
   bool keep_output_ = false;
   std::string output_;
   int cell_pixel_width_ = 0;  // the cells' size as the terminal reports it

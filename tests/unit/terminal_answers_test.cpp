@@ -99,6 +99,35 @@ TEST(TerminalAnswers, KeepsAFewApplicationProgramCommandsAtMost) {
   EXPECT_EQ(answers.application_program_commands.front(), "Gi=0;OK");
 }
 
+// The end of a DA1 answer found byte by byte, as a way out by signal reads
+// the answers still due: exactly where it ends, nothing earlier.
+TEST(DeviceAttributesEnd, FindsTheEndOfTheDeviceAttributesAnswer) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t ends_after;  // bytes taken when it ends; 0: it never does
+  } cases[] = {
+      {"DA1 alone", "\x1b[?62;22c", 9},
+      {"after the cursor shape's answer, keys behind", "\x1bP1$r2 q\x1b\\\x1b[?62;4;22c typed",
+       21},
+      {"one attribute", "\x1b[?6c", 5},
+      {"after a lone ESC", "\x1b\x1b[?1;2c", 8},
+      {"a second start after a broken one", "\x1b[?6\x1b[?1c", 9},
+      {"cut off", "\x1b[?62;22", 0},
+      {"no marker: a key's sequence", "\x1b[62c", 0},
+      {"another report", "\x1b[?2;0;1000;800S", 0},
+      {"an intermediate byte", "\x1b[?1$c", 0},
+      {"an answer's letters as keys", "?62;22c", 0},
+  };
+  for (const auto& c : cases) {
+    DeviceAttributesEnd end;
+    std::size_t ended = 0;
+    for (std::size_t at = 0; at < c.bytes.size() && ended == 0; ++at)
+      if (end.take(c.bytes[at])) ended = at + 1;
+    EXPECT_EQ(ended, c.ends_after) << c.what;
+  }
+}
+
 TEST(TerminalAnswers, ALateKittyAnswerNeverBecomesKeys) {
   // Late in the window: after other reads, before the DA1 answer has come.
   AskedTerminal terminal;

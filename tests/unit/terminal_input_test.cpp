@@ -5,6 +5,7 @@
 // case is fed in every split into two reads and one byte a read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -24,7 +25,15 @@ Text alt(int scan_code) { return extended_key(scan_code); }
 constexpr int alt_p = 25;
 constexpr int alt_x = 45;
 
-enum class Window { closed, open };
+// No query asked; a query's answers expected; or the window over with the
+// answers still due (no DA1 answer yet).
+enum class Window { closed, open, late };
+
+void open_window(TerminalInput& input, Window window) {
+  if (window == Window::closed) return;
+  input.expect_answers();
+  if (window == Window::late) input.stop_expecting_answers();
+}
 
 // What the input makes of the reads; silence between the reads in
 // `before` and those in `after` (a pause in the typing), and at the end.
@@ -36,7 +45,7 @@ struct Feeding {
 
 Keys keys_of(const Feeding& feeding, TerminalAnswers* answers = nullptr) {
   TerminalInput input;
-  if (feeding.window == Window::open) input.expect_answers();
+  open_window(input, feeding.window);
   std::deque<Text> keys;
   for (const std::string& read : feeding.before) input.feed(read, keys);
   input.settle(keys);
@@ -139,7 +148,7 @@ TEST(TerminalInput, TheSpaceBarIsSeenWithinABoundedNumberOfBytes) {
   };
   for (const auto& c : cases) {
     TerminalInput input;
-    if (c.window == Window::open) input.expect_answers();
+    open_window(input, c.window);
     std::deque<Text> keys;
     input.feed(c.start, keys);
     std::size_t fed = 0;
@@ -159,6 +168,64 @@ TEST(TerminalInput, TheWindowClosesWithTheDeviceAttributes) {
   EXPECT_EQ(keys, (Keys{alt(alt_p), " "})) << "after DA1 nothing more is due";
   EXPECT_TRUE(answers.device_attributes_seen);
   EXPECT_EQ(answers.device_attributes, (std::vector<int>{62, 4}));
+}
+
+// A far link: the answers come after their window. While they are still
+// due (until the DA1 answer that closes the batch), one that comes whole is
+// dropped, never keys, and never taken either; a key's string start alone
+// is still the key, settled by silence; after the DA1 answer strings are
+// keys again.
+TEST(TerminalInput, AnswersStillDueAfterTheWindowAreDroppedNeverKeys) {
+  const Case cases[] = {
+      {"a late DECRQSS answer, then the space bar", Window::late, "\x1bP1$r2 q\x1b\\ ", "",
+       {" "}},
+      {"a late DECRQSS refusal", Window::late, "\x1bP0$r\x1b\\ ", "", {" "}},
+      {"a late kitty answer", Window::late, "\x1b_Gi=31;OK\x1b\\ ", "", {" "}},
+      {"a late pixel-size report", Window::late, "\x1b[4;480;640t ", "", {" "}},
+      {"keys around a late answer", Window::late, "a\x1bP1$r2 q\x1b\\b", "", {"a", "b"}},
+      {"the late DA1 answer, then Alt+Shift+P: a key again", Window::late,
+       "\x1b[?62;22c\x1bP ", "", {alt(alt_p), " "}},
+      {"Alt+Shift+P alone while answers are due", Window::late, "\x1bP", " ", {alt(alt_p), " "}},
+      {"an arrow while answers are due", Window::late, "\x1b[A", "", {extended_key(scan_up)}},
+  };
+  for (const Case& c : cases) expect_in_every_split(c);
+
+  TerminalAnswers answers;
+  keys_of({Window::late, {"\x1bP1$r2 q\x1b\\\x1b[?62;22c"}, {}}, &answers);
+  EXPECT_TRUE(answers.device_control_strings.empty()) << "a late answer is not taken";
+  EXPECT_TRUE(answers.device_attributes_seen) << "but its batch is known to be over";
+}
+
+// The window's time limit, and how long answers are due after it, as the
+// query set them: checked whenever bytes are read.
+TEST(TerminalInput, TheWindowEndsAtItsTimeLimit) {
+  using Clock = std::chrono::steady_clock;
+  const auto now = Clock::now();
+  const auto past = now - std::chrono::milliseconds(1);
+  const auto later = now + std::chrono::hours(1);
+  const struct {
+    const char* what;
+    Clock::time_point window_ends, due_ends;
+    Keys keys;
+    std::size_t taken;  // DCS payloads taken
+    bool due;           // still due after the read
+  } cases[] = {
+      {"in the window", later, later, {" "}, 1, true},
+      {"after the window, still due", past, later, {" "}, 0, true},
+      {"no longer due", past, past, {alt(alt_p), "1", "$", "r", "2", " ", "q", escape_key(), "\\", " "},
+       0, false},
+  };
+  for (const auto& c : cases) {
+    TerminalInput input;
+    input.expect_answers(c.window_ends, c.due_ends);
+    std::deque<Text> keys;
+    input.feed("\x1bP1$r2 q\x1b\\ ", keys);
+    input.settle(keys);
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys) << c.what;
+    EXPECT_EQ(input.answers().device_control_strings.size(), c.taken) << c.what;
+    EXPECT_EQ(input.answers_due(), c.due) << c.what;
+    EXPECT_FALSE(input.answers_expected() && c.window_ends == past) << c.what;
+  }
 }
 
 TEST(TerminalInput, OnlyWellFormedAnswersAreTaken) {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace tally {
 namespace {
 
@@ -193,10 +198,65 @@ TEST(TerminalProfile, ReadWithTheEntryOfItsType) {
   EXPECT_EQ(none.type, "");
 }
 
-// The process's own environment: the locale's codeset is always named
-// (the C locale's where none is set).
-TEST(TerminalProfile, TheProcessEnvironmentNamesACodeset) {
-  EXPECT_FALSE(process_terminal_environment().codeset.empty());
+// Sets (or with no value unsets) one environment variable for the life of
+// the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The process's own variables, each read as it is (unset as empty).
+TEST(TerminalProfile, TheProcessEnvironmentIsReadAsItIs) {
+  const ScopedVariable term("TERM", "screen.xterm-256color");
+  const ScopedVariable colour_term("COLORTERM", "truecolor");
+  const ScopedVariable tmux("TMUX", nullptr);
+  const ScopedVariable sty("STY", "4242.pts-1.host");
+  const ScopedVariable mlterm("MLTERM", "");
+  const TerminalEnvironment environment = process_terminal_environment();
+  EXPECT_EQ(environment.term, "screen.xterm-256color");
+  EXPECT_EQ(environment.colour_term, "truecolor");
+  EXPECT_EQ(environment.tmux, "");
+  EXPECT_EQ(environment.sty, "4242.pts-1.host");
+  EXPECT_EQ(environment.mlterm, "");
+}
+
+// The codeset of the locale the user's variables name (LC_ALL first), as
+// setlocale(LC_CTYPE, "") would take it; a locale that does not exist is
+// the C locale's ASCII. The program's own locale stays as it was.
+TEST(TerminalProfile, TheCodesetOfTheUsersLocale) {
+  const std::string program_locale = std::setlocale(LC_CTYPE, nullptr);
+  const struct {
+    const char* lc_all;
+    const char* codeset;
+  } cases[] = {
+      {"C.UTF-8", "UTF-8"},
+      {"C", "ANSI_X3.4-1968"},
+      {"POSIX", "ANSI_X3.4-1968"},
+      {"xx_NO.such-locale", "ANSI_X3.4-1968"},
+  };
+  for (const auto& c : cases) {
+    const ScopedVariable lc_all("LC_ALL", c.lc_all);
+    EXPECT_EQ(process_terminal_environment().codeset, c.codeset) << c.lc_all;
+  }
+  EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), program_locale);
 }
 
 }  // namespace

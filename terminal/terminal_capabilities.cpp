@@ -88,6 +88,7 @@ TerminalCapabilities read_terminal_capabilities(std::string_view terminal_type) 
   capabilities.line_drawing_characters = string_capability("acsc");
   capabilities.line_drawing_on = string_capability("smacs");
   capabilities.line_drawing_off = string_capability("rmacs");
+  capabilities.line_drawing_enable = string_capability("enacs");
   capabilities.keys = read_keys();
   TERMINAL* read = set_curterm(before);
   ::del_curterm(read);

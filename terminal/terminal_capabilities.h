@@ -51,6 +51,9 @@ struct TerminalCapabilities {
   std::string line_drawing_characters;
   std::string line_drawing_on;
   std::string line_drawing_off;
+  // enacs: what makes the set reachable by smacs (on a VT100, the line
+  // drawing made the G1 set that SO switches to); empty where none is needed.
+  std::string line_drawing_enable;
   TerminfoKeys keys;
 };
 

@@ -106,6 +106,38 @@ enum class DisplayErase { clear, in_place };
 // program left, or known and kept.
 enum class PenAtErase { reset_first, as_known };
 
+}  // namespace
+
+Cell monochrome_cell(const Cell& cell) {
+  const bool lit = cell.background != black;
+  const bool intense = cell.foreground >= bright;
+  const int hue = cell.foreground % bright;
+  Cell shown = cell;
+  shown.background = lit ? light_grey : black;
+  if (!lit && hue == black) {
+    shown.code = ' ';
+    shown.foreground = light_grey;
+  } else if (!lit && hue == blue) {
+    shown.foreground = intense ? light_blue : blue;
+  } else {
+    shown.foreground = intense ? white : light_grey;
+  }
+  return shown;
+}
+
+namespace {
+
+// The SGR of a monochrome cell (as monochrome_cell gives it), from the
+// defaults: every terminal without colours reads these (SGR 22, 24 and 27
+// are later than the VT100).
+void append_monochrome_parameters(std::string& parameters, const Cell& cell, bool is_blank) {
+  parameters = esc::SGR_default;
+  if (!is_blank && (cell.foreground == white || cell.foreground == light_blue)) parameters += ";1";
+  if (!is_blank && (cell.foreground == blue || cell.foreground == light_blue)) parameters += ";4";
+  if (cell.blink) parameters += ";5";
+  if (cell.background != black) parameters += ";7";
+}
+
 // A blank in black: what the cells beyond the screen show.
 constexpr Cell black_blank{' ', light_grey, black, false};
 
@@ -162,12 +194,13 @@ int main_background(const TextScreen& screen, View view) {
 class DiffWriter {
  public:
   DiffWriter(std::string& out, TerminalContents& contents, const TextScreen& model,
-             ColourDepth colours, BlankCells blanks, View view)
+             const TerminalLook& look, View view)
       : out_(out),
         contents_(contents),
         model_(model),
-        colours_(colours),
-        blanks_(blanks),
+        look_(look),
+        colours_(look.colours),
+        blanks_(look.blanks),
         view_(view) {}
 
   // Every cell whose look differs from the model's, row by row.
@@ -187,7 +220,7 @@ class DiffWriter {
           ++column;
           continue;
         }
-        const Cell& cell = wanted(row, column);
+        const Cell cell = wanted(row, column);
         move_to(row, column);
         set_pen(cell);
         if (!blank(cell)) {
@@ -218,9 +251,19 @@ class DiffWriter {
     const bool screen_only =
         view_.terminal_columns == screen_columns && view_.terminal_rows <= screen_rows;
     const bool erases_paint = blanks_ == BlankCells::erased;
+    // A monochrome terminal is erased dark: a lit erase is not read alike.
+    if (look_.monochrome) background = black;
     const int display_colour = screen_only && erases_paint ? background : black;
     std::string parameters;
-    if (pen == PenAtErase::reset_first) {
+    if (look_.monochrome) {
+      if (pen == PenAtErase::reset_first || contents_.background != black ||
+          contents_.blink != 0) {
+        out_ += esc::SGR_reset;
+        contents_.foreground = light_grey;
+        contents_.background = black;
+        contents_.blink = 0;
+      }
+    } else if (pen == PenAtErase::reset_first) {
       parameters = esc::SGR_default;
       contents_.foreground = contents_.background = -1;
       contents_.blink = 0;
@@ -305,8 +348,12 @@ class DiffWriter {
     std::size_t cost = 0;
   };
 
-  // The screen's cell that the terminal's (row, column) shows.
-  const Cell& wanted(int row, int column) const { return model_.cell(row + view_.shift, column); }
+  // The screen's cell that the terminal's (row, column) shows, as this
+  // terminal shows it.
+  Cell wanted(int row, int column) const {
+    const Cell& cell = model_.cell(row + view_.shift, column);
+    return look_.monochrome ? monochrome_cell(cell) : cell;
+  }
   Cell& shown(int row, int column) {
     return contents_.cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
   }
@@ -335,9 +382,9 @@ class DiffWriter {
       std::size_t cost = 0;
       bool fits = true;
       for (int between = from_column; between < column && fits && cost < best.cost; ++between) {
-        const Cell& cell = wanted(row, between);
-        fits = fits_pen(cell);
-        cost += cp437_to_utf8(cell.code).size();
+        const Cell cell = wanted(row, between);
+        fits = fits_pen(cell) && in_line_drawing_set(cell);
+        cost += look_.glyphs.bytes(cell.code).size();
       }
       if (fits && cost < best.cost) {
         best.bytes.clear();
@@ -351,6 +398,10 @@ class DiffWriter {
   // One SGR for whatever the cell needs that the pen lacks (for a blank,
   // only the background and blink).
   void set_pen(const Cell& cell) {
+    if (look_.monochrome) {
+      set_monochrome_pen(cell);
+      return;
+    }
     std::string parameters;
     const int blink = cell.blink ? 1 : 0;
     if (contents_.blink != blink)
@@ -366,11 +417,39 @@ class DiffWriter {
     contents_.background = cell.background;
   }
 
+  // The attributes of a monochrome cell, all sent from the defaults when any
+  // differs.
+  void set_monochrome_pen(const Cell& cell) {
+    const int blink = cell.blink ? 1 : 0;
+    const bool is_blank = blank(cell);
+    if (contents_.background == cell.background && contents_.blink == blink &&
+        (is_blank || contents_.foreground == cell.foreground))
+      return;
+    std::string parameters;
+    append_monochrome_parameters(parameters, cell, is_blank);
+    esc::SGR(out_, parameters);
+    contents_.foreground = is_blank ? int{light_grey} : int{cell.foreground};
+    contents_.background = cell.background;
+    contents_.blink = blink;
+  }
+
+  // Is the line-drawing set as the cell's character needs it? (Always,
+  // where no character uses it.)
+  bool in_line_drawing_set(const Cell& cell) const {
+    return !look_.glyphs.uses_line_drawing() ||
+           contents_.line_drawing == (look_.glyphs.in_line_drawing(cell.code) ? 1 : 0);
+  }
+
   // The model's cell at the cursor, which stands at (row, column) with a pen
   // that fits the cell.
   void write_cell(int row, int column) {
-    const Cell& cell = wanted(row, column);
-    out_ += cp437_to_utf8(cell.code);
+    const Cell cell = wanted(row, column);
+    if (!in_line_drawing_set(cell)) {
+      const bool on = look_.glyphs.in_line_drawing(cell.code);
+      out_ += on ? look_.glyphs.line_drawing_on() : look_.glyphs.line_drawing_off();
+      contents_.line_drawing = on ? 1 : 0;
+    }
+    out_ += look_.glyphs.bytes(cell.code);
     shown(row, column) = cell;
     // Line wrap is off, so the row stays; after a write in the last column
     // the cursor's column depends on the terminal's width.
@@ -386,7 +465,9 @@ class DiffWriter {
     BlankRun run;
     run.first = first;
     run.last = last;
-    run.can_erase = blanks_ == BlankCells::erased;
+    // A lit blank on a monochrome terminal is written: erases there are dark.
+    run.can_erase = blanks_ == BlankCells::erased &&
+                    !(look_.monochrome && wanted(row, first).background != black);
     // An erase to the end of the line also reaches a larger terminal's
     // cells beyond column 80: only when they are in the same colour.
     run.to_line_end =
@@ -414,6 +495,7 @@ class DiffWriter {
   std::string& out_;
   TerminalContents& contents_;
   const TextScreen& model_;
+  const TerminalLook& look_;
   ColourDepth colours_;
   BlankCells blanks_;
   View view_;
@@ -431,15 +513,21 @@ std::string TerminalPresenter::render_notice(TerminalSize size) {
   out += esc::DECTCEM_hide;
   // Light grey on black, as the screen's own text, and never on the
   // terminal's own background.
-  std::string parameters(esc::SGR_default);
-  add_colour(parameters, light_grey, ColourRole::foreground, colours_);
-  add_colour(parameters, black, ColourRole::background, colours_);
-  esc::SGR(out, parameters);
+  // Its text is plain ASCII, out of the line-drawing set.
+  if (look_.glyphs.uses_line_drawing()) out += look_.glyphs.line_drawing_off();
+  if (look_.monochrome) {
+    out += esc::SGR_reset;
+  } else {
+    std::string parameters(esc::SGR_default);
+    add_colour(parameters, light_grey, ColourRole::foreground, look_.colours);
+    add_colour(parameters, black, ColourRole::background, look_.colours);
+    esc::SGR(out, parameters);
+  }
   out += cleared_once_ ? esc::erase_display_in_place : esc::ED_all;
   cleared_once_ = true;
   const std::vector<std::string> lines = size_notice_lines(size);
   // Where erases do not paint, every cell is written, the lines padded.
-  const bool pad = blanks_ == BlankCells::written_as_spaces;
+  const bool pad = look_.blanks == BlankCells::written_as_spaces;
   const int rows = pad ? size.rows : static_cast<int>(lines.size());
   for (int row = 1; row <= rows; ++row) {
     esc::CUP(out, row, 1);
@@ -455,12 +543,20 @@ std::string TerminalPresenter::render_notice(TerminalSize size) {
   rendered_size_ = size;
   cursor_on_terminal_ = CursorOnTerminal::hidden;
   on_terminal_ = TerminalContents{};
+  if (look_.glyphs.uses_line_drawing()) on_terminal_.line_drawing = 0;
   return out;
 }
 
 void TerminalPresenter::scroll_view(std::string& out, TerminalContents& contents, int first_row,
                                     TerminalSize size) {
   const int terminal_rows = std::min(size.rows, screen_rows);
+  // On a monochrome terminal the new row is erased dark, from the defaults.
+  if (look_.monochrome && contents.background != black) {
+    out += esc::SGR_reset;
+    contents.foreground = light_grey;
+    contents.background = black;
+    contents.blink = 0;
+  }
   // The terminal erases the row that comes into view in the current
   // background, its full width: beyond column 80 that must be the colour
   // of the rest of that area.
@@ -468,7 +564,7 @@ void TerminalPresenter::scroll_view(std::string& out, TerminalContents& contents
       contents.background != contents.outside_background) {
     if (contents.outside_background >= 0) {
       std::string parameters;
-      add_colour(parameters, contents.outside_background, ColourRole::background, colours_);
+      add_colour(parameters, contents.outside_background, ColourRole::background, look_.colours);
       esc::SGR(out, parameters);
       contents.background = contents.outside_background;
     } else {
@@ -530,7 +626,7 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
   const int first_row = view_first_row(screen, size, cursor_shown);
   // Where erases do not paint, a scroll would bring in a row in the
   // terminal's own background: the view moves by a full repaint instead.
-  if (first_row != first_row_ && blanks_ == BlankCells::written_as_spaces)
+  if (first_row != first_row_ && look_.blanks == BlankCells::written_as_spaces)
     contents_known_ = false;
   // Nothing visible has changed since the last frame: no need to compare
   // every cell again (the program polls after every line it draws).
@@ -552,7 +648,7 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     first_row_ = first_row;
     out += esc::DECAWM_off;
     TerminalContents fresh;
-    DiffWriter writer(out, fresh, screen, colours_, blanks_, view);
+    DiffWriter writer(out, fresh, screen, look_, view);
     writer.erase_display(main_background(screen, view), PenAtErase::reset_first,
                          cleared_once_ ? DisplayErase::in_place : DisplayErase::clear);
     cleared_once_ = true;
@@ -563,14 +659,14 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     TerminalContents updated = on_terminal_;
     const TerminalContents before = on_terminal_;
     if (first_row != first_row_) scroll_view(out, updated, first_row, size);
-    DiffWriter(out, updated, screen, colours_, blanks_, view).paint_changes();
+    DiffWriter(out, updated, screen, look_, view).paint_changes();
     // A change of most of the screen can cost less as an erase of the
     // whole display and a paint of what is not blank.
     constexpr std::size_t worth_trying_a_repaint = 64;
-    if (blanks_ == BlankCells::erased && out.size() > worth_trying_a_repaint) {
+    if (look_.blanks == BlankCells::erased && out.size() > worth_trying_a_repaint) {
       std::string repaint;
       TerminalContents fresh = before;
-      DiffWriter writer(repaint, fresh, screen, colours_, blanks_, view);
+      DiffWriter writer(repaint, fresh, screen, look_, view);
       writer.erase_display(main_background(screen, view), PenAtErase::as_known,
                            DisplayErase::in_place);
       writer.paint_changes();
@@ -582,6 +678,12 @@ std::string TerminalPresenter::render_view(const TextScreen& screen, TerminalSiz
     on_terminal_ = updated;
   }
   contents_known_ = true;
+  // Between frames the line-drawing set is off, so that a way out by a
+  // signal leaves the terminal's own characters.
+  if (on_terminal_.line_drawing == 1) {
+    out += look_.glyphs.line_drawing_off();
+    on_terminal_.line_drawing = 0;
+  }
   const bool cells_changed = !out.empty() || full;
 
   // Keep a visible (or unknown) cursor from flashing across the screen while
@@ -618,7 +720,7 @@ void TerminalPresenter::render_cursor(std::string& out, const TextScreen& screen
                                                  : esc::DECSCUSR_steady_block;
     cursor_shape_changed_ = true;
   }
-  DiffWriter(out, on_terminal_, screen, colours_, blanks_, view_of(first_row_, rendered_size_))
+  DiffWriter(out, on_terminal_, screen, look_, view_of(first_row_, rendered_size_))
       .move_to(row, column);
   if (wanted != cursor_on_terminal_ || !was_shown) out += esc::DECTCEM_show;
   cursor_on_terminal_ = wanted;
@@ -639,6 +741,7 @@ std::string TerminalPresenter::restore_sequence(const TextScreen& screen, Termin
     // What the terminal shows is not known now; the rest still goes out.
     out.clear();
     invalidate();
+    if (look_.glyphs.uses_line_drawing()) out += look_.glyphs.line_drawing_off();
   }
   out += esc::modes_to_defaults;
   out += cursor_shape_restore();

@@ -22,8 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "vt/colour_parameter.h"
 #include "console/text_screen.h"
+#include "vt/cell_glyphs.h"
+#include "vt/colour_parameter.h"
 
 namespace tally {
 
@@ -47,6 +48,32 @@ struct TerminalSize {
 // background (GNU screen, tmux, kitty, or a terminal without an entry).
 enum class BlankCells { erased, written_as_spaces };
 
+// What the presenter is told of the terminal.
+struct TerminalLook {
+  // With 24-bit colour the exact PC palette is sent instead of the 16 ANSI
+  // colours.
+  ColourDepth colours = ColourDepth::ansi_16;
+  // A terminal without colours (its entry's colors below 8, or none: vt100,
+  // vt220, xterm-mono) gets the PC's monochrome look instead: see
+  // monochrome_cell.
+  bool monochrome = false;
+  // As the terminal's entry says (bce or not).
+  BlankCells blanks = BlankCells::erased;
+  // The bytes of each character, as the locale's codeset and the entry's
+  // line-drawing set allow.
+  CellGlyphs glyphs;
+};
+
+// A cell as the PC's monochrome display showed its colours, in the colours
+// that stand for the attributes sent for it: a background other than black
+// lights the cell (reverse video: background light grey); a bright
+// foreground is intense (bold: foreground white, or light blue when
+// underlined too); a blue foreground on black is underlined (the
+// monochrome adapter's underline attribute: foreground blue); any other
+// foreground is normal (light grey); a black or dark grey foreground on
+// black shows nothing (a blank). Blink stays.
+Cell monochrome_cell(const Cell& cell);
+
 // What the terminal shows of the screen, as far as the presenter has drawn
 // it: the cells (by terminal row), the pen (the SGR state that the next write
 // or erase uses) and the cursor.
@@ -60,6 +87,8 @@ struct TerminalContents {
   // The colour of a larger terminal's cells beyond the 80 x 25, which an
   // erase to the end of a line reaches too; -1: not known.
   int outside_background = -1;
+  // The line-drawing set is on (1) or off (0); -1: not known.
+  int line_drawing = -1;
 };
 
 // The most of a terminal that is painted, rows and columns: more than any
@@ -87,7 +116,8 @@ class TerminalPresenter {
   // 16 ANSI colours. blanks: as the terminal's entry says (bce or not).
   explicit TerminalPresenter(ColourDepth colours = ColourDepth::ansi_16,
                              BlankCells blanks = BlankCells::erased)
-      : colours_(colours), blanks_(blanks) {}
+      : look_{colours, false, blanks, CellGlyphs()} {}
+  explicit TerminalPresenter(TerminalLook look) : look_(std::move(look)) {}
 
   // The bytes to send for this frame (empty when nothing changed).
   std::string render(const TextScreen& screen, TerminalSize size);
@@ -136,8 +166,7 @@ class TerminalPresenter {
   void scroll_view(std::string& out, TerminalContents& contents, int first_row, TerminalSize size);
   std::string render_notice(TerminalSize size);
 
-  ColourDepth colours_;
-  BlankCells blanks_;
+  TerminalLook look_;
   bool contents_known_ = false;
   // The display has been cleared once: later erases keep the scrollback.
   bool cleared_once_ = false;

@@ -91,6 +91,9 @@ ScreenCell VtermScreen::cell(int row, int column) const {
   result.foreground = colour_index(raw.fg, true);
   result.background = colour_index(raw.bg, false);
   result.blink = raw.attrs.blink != 0;
+  result.bold = raw.attrs.bold != 0;
+  result.underline = raw.attrs.underline != 0;
+  result.reverse = raw.attrs.reverse != 0;
   return result;
 }
 

@@ -21,6 +21,10 @@ struct ScreenCell {
   int foreground = -1;  // ANSI colour index 0-15, -1 the terminal's default,
   int background = -1;  // 1000 + 0xRRGGBB for a 24-bit colour
   bool blink = false;
+  // The attributes a terminal without colours shows.
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
 };
 
 // The UTF-8 bytes of a Unicode code point.

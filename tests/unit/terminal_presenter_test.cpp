@@ -496,5 +496,157 @@ TEST(TerminalPresenter, TrueColourSendsThePcPalette) {
   EXPECT_EQ(screen_difference(screen, on.terminal, true), "");
 }
 
+// Every SGR parameter in the output: what a terminal without colours
+// would be asked for.
+std::vector<std::string> sgr_parameters(const std::string& out) {
+  std::vector<std::string> parameters;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+    if (end >= out.size() || out[end] != 'm') continue;
+    std::string list = out.substr(at + 2, end - at - 2);
+    for (std::size_t from = 0;;) {
+      const std::size_t semicolon = list.find(';', from);
+      parameters.push_back(list.substr(from, semicolon - from));
+      if (semicolon == std::string::npos) break;
+      from = semicolon + 1;
+    }
+  }
+  return parameters;
+}
+
+// A terminal without colours shows the screens as the PC's monochrome
+// display did: a coloured background in reverse video, a bright
+// foreground bold, blue on black underlined, black on black nothing; no
+// colour is asked for. The menu's highlight (yellow on red) stands out from
+// the items beside it (white on black) and moves with the selection.
+TEST(TerminalPresenter, WithoutColoursTheMonochromeLookMarksWhatColoursDid) {
+  for (const BlankCells blanks : {BlankCells::erased, BlankCells::written_as_spaces}) {
+    TerminalLook look;
+    look.monochrome = true;
+    look.blanks = blanks;
+    TerminalPresenter presenter(look);
+    e2e::WithoutBackgroundErase without_bce;
+    VtermScreen terminal(screen_rows, screen_columns);
+    auto show = [&](const TextScreen& screen) {
+      const std::string out = presenter.render(screen, {});
+      for (const std::string& parameter : sgr_parameters(out))
+        EXPECT_TRUE(parameter == "0" || parameter == "1" || parameter == "4" ||
+                    parameter == "5" || parameter == "7")
+            << "SGR " << parameter << " in " << out;
+      terminal.feed(blanks == BlankCells::erased ? out : without_bce.filter(out));
+    };
+    TextScreen screen;
+    auto write = [&](int row, int column, int foreground, int background, const char* text) {
+      screen.set_colours(foreground, background);
+      screen.move_cursor(row, column, 0);
+      screen.write_text(text);
+    };
+    write(2, 1, white, black, "Plain");
+    write(2, 11, yellow, red, " [A]lgebra ");
+    write(2, 22, white, black, " [B]ases ");
+    write(4, 1, light_grey, black, "grey");
+    write(4, 11, blue, black, "under");
+    write(4, 21, light_blue, black, "bright");
+    write(4, 31, black, light_grey, "inverse");
+    write(4, 41, black, black, "hidden");
+    write(4, 51, dark_grey, black, "dim");
+    write(23, 30, light_cyan, black, "12.5");
+    show(screen);
+    const struct {
+      int row, column;
+      const char* text;
+      bool bold, underline, reverse;
+    } cells[] = {
+        {2, 1, "P", true, false, false},  {2, 11, " ", false, false, true},
+        {2, 12, "[", true, false, true},  {2, 21, " ", false, false, true},
+        {2, 23, "[", true, false, false}, {4, 1, "g", false, false, false},
+        {4, 11, "u", false, true, false}, {4, 21, "b", true, true, false},
+        {4, 31, "i", false, false, true}, {4, 41, " ", false, false, false},
+        {4, 51, " ", false, false, false}, {23, 30, "1", true, false, false},
+    };
+    for (const auto& c : cells) {
+      const e2e::ScreenCell cell = terminal.cell(c.row, c.column);
+      const std::string where = "row " + std::to_string(c.row) + " column " +
+                                std::to_string(c.column) +
+                                (blanks == BlankCells::erased ? "" : " without bce");
+      EXPECT_EQ(cell.text.empty() ? " " : cell.text, c.text) << where;
+      if (c.text != std::string(" ")) {
+        EXPECT_EQ(cell.bold, c.bold) << where;
+        EXPECT_EQ(cell.underline, c.underline) << where;
+      }
+      EXPECT_EQ(cell.reverse, c.reverse) << where;
+    }
+    // The highlight moves to the next item.
+    write(2, 11, white, black, " [A]lgebra ");
+    write(2, 22, yellow, red, " [B]ases ");
+    show(screen);
+    for (int column = 11; column <= 21; ++column)
+      EXPECT_FALSE(terminal.cell(2, column).reverse) << "column " << column;
+    for (int column = 22; column <= 30; ++column)
+      EXPECT_TRUE(terminal.cell(2, column).reverse) << "column " << column;
+    EXPECT_TRUE(terminal.cell(2, 23).bold);
+    EXPECT_TRUE(terminal.cell(2, 12).bold);
+  }
+}
+
+// In a locale whose codeset is not UTF-8, the frames are drawn with the
+// terminal's line-drawing set and accented letters in the codeset; no byte
+// from 0x80 to 0x9F goes out (0x90, the third byte of ┐ in UTF-8, starts a
+// DCS that swallows what follows), and between frames the set is off.
+TEST(TerminalPresenter, OutsideUtf8FramesUseTheLineDrawingSet) {
+  TerminalLook look;
+  look.glyphs = CellGlyphs::for_codeset(
+      [](char32_t code_point) {
+        return code_point < 0x100 ? std::string(1, static_cast<char>(code_point)) : std::string();
+      },
+      "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B");
+  TerminalPresenter presenter(look);
+  VtermScreen terminal(screen_rows, screen_columns);
+  TextScreen screen;
+  screen.set_colours(white, black);
+  auto frame = [&](int top, int left, int width) {
+    screen.move_cursor(top, left, 0);
+    screen.write_text(Text(1, '\xDA') + Text(static_cast<std::size_t>(width), '\xC4') + Text(1, '\xBF'));
+    screen.move_cursor(top + 1, left, 0);
+    screen.write_text(Text(1, '\xB3') + Text("Caf") + Text(1, '\x82') +
+                      Text(static_cast<std::size_t>(width - 4), ' ') + Text(1, '\xB3'));
+    screen.move_cursor(top + 2, left, 0);
+    screen.write_text(Text(1, '\xC0') + Text(static_cast<std::size_t>(width), '\xC4') + Text(1, '\xD9'));
+  };
+  frame(5, 10, 20);
+  // Every code somewhere on the screen.
+  for (int code = 0; code < 256; ++code) {
+    screen.move_cursor(12 + code / 64, 1 + code % 64, 0);
+    screen.write_text(Text(1, static_cast<char>(code)));
+  }
+  std::string all = presenter.render(screen, {});
+  terminal.feed(all);
+  std::string top = "┌";
+  for (int column = 1; column <= 20; ++column) top += "─";
+  EXPECT_EQ(terminal.row_text(5, 10, 31), top + "┐");
+  EXPECT_EQ(terminal.row_text(6, 10, 10), "│");
+  EXPECT_EQ(terminal.row_text(7, 10, 10), "└");
+  EXPECT_EQ(terminal.row_text(7, 31, 31), "┘");
+  EXPECT_NE(all.find("Caf\xE9"), std::string::npos) << "é in Latin-1";
+  // The frame moves: the diff switches the set on and off as it goes.
+  screen.clear_screen();
+  frame(8, 30, 10);
+  const std::string next = presenter.render(screen, {});
+  terminal.feed(next);
+  all += next;
+  EXPECT_EQ(terminal.row_text(8, 30, 30), "┌");
+  EXPECT_EQ(terminal.row_text(9, 30, 30), "│");
+  EXPECT_EQ(terminal.row_text(10, 41, 41), "┘");
+  EXPECT_EQ(terminal.row_text(5, 10, 31), std::string(22, ' '));
+  for (const char byte : all) {
+    const auto value = static_cast<unsigned char>(byte);
+    ASSERT_FALSE(value >= 0x80 && value <= 0x9F) << "byte " << int{value};
+  }
+  EXPECT_GT(all.rfind("\x1b(B"), all.rfind("\x1b(0")) << "the set left on after the first frame";
+  EXPECT_GT(next.rfind("\x1b(B"), next.rfind("\x1b(0")) << "the set left on after the second";
+}
+
 }  // namespace
 }  // namespace tally

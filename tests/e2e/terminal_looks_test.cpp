@@ -1,0 +1,138 @@
+// tm4 on terminals unlike the usual colour xterm in UTF-8: one without
+// colours (the PC's monochrome look) and one in a Latin-1 locale (the
+// terminal's line-drawing set for the frames).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/pty_terminal.h"
+#include "tests/support/title_frame.h"
+
+namespace tally::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// vt100, vt220 and xterm-mono have no colours: the menu's highlight is in
+// reverse video and moves with the selection, the status line and the quit
+// prompt are bold, and no cell takes a colour.
+TEST(Tm4WithoutColours, TheHighlightTheStatusLineAndTheQuitPromptStandOut) {
+  for (const std::string term : {"vt220", "xterm-mono", "vt100"}) {
+    PtyTerminal terminal;
+    const termios before = terminal.settings();
+    SpawnOptions options;
+    options.extra_environment = {"TERM=" + term};
+    terminal.spawn(TM4_PATH, options);
+    ASSERT_TRUE(terminal.wait_until([&] { return title_prompt_shown(terminal); })) << term;
+    terminal.settle();
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      ")) << term;
+    terminal.settle();
+    EXPECT_EQ(terminal.row_text(2, 11, 70),
+              " [A]lgebra [B]ases   [I]nput   [R]oots   [T]rig.   [Q]uit   ")
+        << term;
+    auto reversed = [&](int first, int last) {
+      std::string marks;
+      for (int column = first; column <= last; ++column)
+        marks += terminal.cell(2, column).reverse ? 'R' : '.';
+      return marks;
+    };
+    EXPECT_EQ(reversed(11, 30), std::string(10, 'R') + std::string(10, '.')) << term;
+    EXPECT_TRUE(terminal.cell(2, 12).bold) << term;
+    EXPECT_EQ(terminal.cell(2, 12).foreground, -1) << term << ": a colour was sent";
+    EXPECT_EQ(terminal.cell(2, 12).background, -1) << term << ": a colour was sent";
+    // 6: the highlight on [B]ases.
+    terminal.type("6");
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.cell(2, 22).reverse; })) << term;
+    terminal.settle();
+    EXPECT_EQ(reversed(11, 30), std::string(10, '.') + std::string(10, 'R')) << term;
+    auto bold_text = [&](int first, int last) {
+      int shown = 0;
+      for (int column = first; column <= last; ++column) {
+        if (terminal.row_text(23, column, column) == " ") continue;
+        ++shown;
+        EXPECT_TRUE(terminal.cell(23, column).bold) << term << " row 23 column " << column;
+      }
+      return shown;
+    };
+    terminal.type("q");
+    ASSERT_TRUE(terminal.wait_for_text(23, 31, "End Program (Y/N)?")) << term;
+    terminal.settle();
+    EXPECT_GT(bold_text(31, 48), 0) << term << ": the quit prompt";
+    // N: the status line again, with the current number.
+    terminal.type("n");
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.row_text(23, 31, 48) != "End Program (Y/N)?"; }));
+    terminal.settle();
+    EXPECT_GT(bold_text(30, 77), 0) << term << ": the status line";
+    terminal.type("q");
+    ASSERT_TRUE(terminal.wait_for_text(23, 31, "End Program (Y/N)?")) << term;
+    terminal.type("y");
+    EXPECT_EQ(terminal.wait_exit(), 0) << term;
+    EXPECT_TRUE(same_settings(terminal.settings(), before)) << term;
+  }
+}
+
+// A locale of ISO-8859-1 made with localedef into a directory of the test's
+// own (LOCPATH), or nothing where localedef or its sources are missing.
+std::string made_latin_1_locale(const std::filesystem::path& directory) {
+  const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
+                              (directory / "en_US.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  // localedef warns (status 1) where it still writes the locale.
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return {};
+  if (!std::filesystem::exists(directory / "en_US.ISO-8859-1")) return {};
+  return "en_US.ISO-8859-1";
+}
+
+// In a Latin-1 locale the frames come in the terminal's line-drawing set,
+// not as UTF-8: no byte from 0x80 to 0x9F ever goes out (0x90 starts a DCS
+// that swallows text), the frames read as lines, and the set is off again
+// at the end.
+TEST(Tm4InALatin1Locale, DrawsTheFramesWithTheLineDrawingSet) {
+  char directory_template[] = "/tmp/tm4-locale-XXXXXX";
+  const char* directory = ::mkdtemp(directory_template);
+  ASSERT_NE(directory, nullptr);
+  const std::string locale = made_latin_1_locale(directory);
+  if (locale.empty()) {
+    std::filesystem::remove_all(directory);
+    GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1 here (the locales package has its "
+                    "sources; scripts/setup.sh test installs it)";
+  }
+  PtyTerminal terminal;
+  const termios before = terminal.settings();
+  terminal.keep_output();
+  SpawnOptions options;
+  options.extra_environment = {"LOCPATH=" + std::string(directory), "LC_ALL=" + locale,
+                               "LANG=" + locale};
+  terminal.spawn(TM4_PATH, options);
+  ASSERT_TRUE(terminal.wait_until([&] { return title_prompt_shown(terminal); }));
+  terminal.settle();
+  EXPECT_GT(whole_small_frame_width(terminal), 0) << "the title's frame drawn whole: " << terminal.row_text(5);
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+  terminal.settle();
+  EXPECT_EQ(terminal.row_text(5), "┌" + repeated("─", 78) + "┐");
+  EXPECT_EQ(terminal.row_text(12, 1, 1), "│");
+  EXPECT_EQ(terminal.row_text(20), "└" + repeated("─", 78) + "┘");
+  terminal.type("q");
+  ASSERT_TRUE(terminal.wait_for_text(23, 31, "End Program (Y/N)?"));
+  terminal.type("y");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  EXPECT_TRUE(same_settings(terminal.settings(), before));
+  const std::string& output = terminal.output();
+  std::size_t control_bytes = 0;
+  for (const char byte : output)
+    control_bytes += static_cast<unsigned char>(byte) >= 0x80 && static_cast<unsigned char>(byte) <= 0x9F;
+  EXPECT_EQ(control_bytes, 0u) << "bytes 0x80 to 0x9F sent";
+  const std::size_t set_on = output.rfind("\x1b(0");
+  ASSERT_NE(set_on, std::string::npos) << "the line-drawing set never used";
+  EXPECT_NE(output.find("\x1b(B", set_on), std::string::npos) << "the set left on at the end";
+  std::filesystem::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace tally::e2e

@@ -323,12 +323,14 @@ EOF
   local rows columns colourterm colours
   read -r rows columns <"$out/size"
   colourterm=$(cat "$out/colorterm")
-  note "terminal: TERM=$(cat "$out/term") COLORTERM=${colourterm:-unset}, $columns x $rows$([ -s "$out/sty" ] && echo ", inside GNU screen")"
+  local sty
+  sty=$(cat "$out/sty")
+  note "terminal: TERM=$(cat "$out/term") COLORTERM=${colourterm:-unset}, $columns x $rows${sty:+, inside GNU screen}"
   # The colours the programs must draw in: 24-bit where COLORTERM asks for
   # them, except inside GNU screen, which passes none (whatever COLORTERM
   # it handed on); else the ANSI colours.
   colours=ansi
-  [ "$colourterm" = truecolor ] && [ ! -s "$out/sty" ] && colours=truecolor
+  [ "$colourterm" = truecolor ] && [ -z "$sty" ] && colours=truecolor
 
   # tm4: the session, then the screen against the model.
   local title_before title_during title_after

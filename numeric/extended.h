@@ -208,6 +208,9 @@ template <>
 inline constexpr tally::Extended log2e_v<tally::Extended> =
     tally::Extended::from_fields(false, 0x3FFF, 0xB8AA3B295C17F0BCu);
 template <>
+inline constexpr tally::Extended e_v<tally::Extended> =
+    tally::Extended::from_fields(false, 0x4000, 0xADF85458A2BB4A9Bu);
+template <>
 inline constexpr tally::Extended pi_v<tally::Extended> =
     tally::Extended::from_fields(false, 0x4000, 0xC90FDAA22168C235u);
 }  // namespace numbers

@@ -7,10 +7,11 @@
 #include <optional>
 
 #include "numeric/extended.h"
+#include "numeric/uint128.h"
 
 namespace tally::extended_detail {
 
-__extension__ typedef unsigned __int128 Uint128;
+using Uint128 = tally::Uint128;
 
 // A finite nonzero value, significand x 2^(exponent - 63), with the
 // significand's top bit set: a denormal is normalised here, its exponent

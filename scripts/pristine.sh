@@ -145,10 +145,14 @@ else
   say "the image root made in $(($(date +%s) - started)) s: $(grep -c '^exact' "$work/image-plan.txt") packages at the listed version"
 fi
 if [ -f "$work/image-plan.txt" ]; then
+  say "the image's packages: $(grep -c '^exact' "$work/image-plan.txt") at the listed version," \
+    "$(grep -c '^other' "$work/image-plan.txt") at the version apt offers instead (listed in $report)," \
+    "$(grep -c '^missing\|^refused' "$work/image-plan.txt" || true) left out:" \
+    "$(awk '$1 == "missing" || $1 == "refused" { printf "%s ", $2 }' "$work/image-plan.txt")"
   awk '$1 == "other" { printf "pristine: %s %s: not offered; apt'"'"'s own version instead\n", $2, $3 }
        $1 == "missing" { printf "pristine: %s %s: apt has no such package; left out\n", $2, $3 }
        $1 == "refused" { printf "pristine: %s: apt refused it; left out\n", $2 }' \
-    "$work/image-plan.txt" | tee -a "$report"
+    "$work/image-plan.txt" >>"$report"
 fi
 
 # ---- A copy of the image, a fresh clone in it ------------------------------
@@ -156,21 +160,44 @@ remove_root "$root"
 cp -a "$image" "$root"
 git clone -q --no-hardlinks --branch "$branch" "$repo" "$root/root/tallymancer"
 say "clone of $branch at $(git -C "$root/root/tallymancer" log -1 --format='%h %s' | cut -c1-72)"
+# The machine's own certificate authorities and the variables that point
+# TLS clients at them (node's among them), as a new machine of the kind has
+# them, so that apt and npm reach their registries from the root as they do
+# from the machine.
+if ls /usr/local/share/ca-certificates/*.crt >/dev/null 2>&1; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  in_root "$root" update-ca-certificates >/dev/null 2>&1 || true
+fi
+tls_environment=""
+for variable in NODE_EXTRA_CA_CERTS SSL_CERT_FILE SSL_CERT_DIR REQUESTS_CA_BUNDLE; do
+  value=$(printenv "$variable" || true)
+  [ -n "$value" ] && tls_environment="$tls_environment $variable=$value"
+done
 mount_in "$root"
 
-# The packages installed in the root: name and installed size in KiB.
-installed() { in_root "$root" dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Installed-Size}\n' | awk '$1 == "ii" { print $2, $3 }' | sort; }
-# What one command installed: the packages, their size installed and as
-# downloaded (apt's archive, emptied before the command).
+# The packages installed in the root: name, version, installed size in KiB.
+installed() {
+  in_root "$root" dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version} ${Installed-Size}\n' |
+    awk '$1 ~ /^i/ { print $2, $3, $4 }' | sort
+}
+# What one command installed: the packages new to the root and those it
+# moved to another version, their size installed, and what apt downloaded
+# (its archive, emptied before the command).
 account() {
   name=$1
   installed >"$work/$name.after"
-  comm -13 "$work/$name.before" "$work/$name.after" >"$work/$name.new"
-  count=$(wc -l <"$work/$name.new")
-  size=$(awk '{ kib += $2 } END { printf "%.0f", kib / 1024 }' "$work/$name.new")
+  awk 'NR == FNR { before[$1] = $2; next }
+       !($1 in before) { print "new", $1, $2, $3; next }
+       before[$1] != $2 { print "upgraded", $1, before[$1] " -> " $2, $3 }' \
+    "$work/$name.before" "$work/$name.after" >"$work/$name.new"
+  new=$(grep -c '^new' "$work/$name.new" || true)
+  upgraded=$(grep -c '^upgraded' "$work/$name.new" || true)
+  size=$(awk '$1 == "new" { kib += $NF } END { printf "%.0f", kib / 1024 }' "$work/$name.new")
   download=$(find "$root/var/cache/apt/archives" -name '*.deb' -printf '%s\n' | awk '{ b += $1 } END { printf "%.0f", b / 1048576 }')
-  say "$name: installed $count packages, $size MB installed, $download MB downloaded"
-  say "$name: packages: $(awk '{ print $1 }' "$work/$name.new" | tr '\n' ' ')"
+  say "$name: installed $new new packages ($size MB installed) and moved $upgraded to another version; apt downloaded $download MB"
+  say "$name: new: $(awk '$1 == "new" { printf "%s ", $2 }' "$work/$name.new")"
+  [ "$upgraded" -eq 0 ] || say "$name: upgraded: $(awk '$1 == "upgraded" { printf "%s %s->%s ", $2, $3, $5 }' "$work/$name.new")"
   in_root "$root" apt-get clean
 }
 
@@ -185,7 +212,7 @@ exec 3<>"$work/run.keys"
 started=$(date +%s)
 script -qfec "stty rows 25 cols 80; exec chroot '$root' /usr/bin/env -i \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root USER=root \
-  LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 TERM=xterm-256color \
+  LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 TERM=xterm-256color $tls_environment \
   /bin/bash -c 'cd /root/tallymancer && scripts/run-tm4.sh'" "$work/run.typescript" \
   <"$work/run.keys" >/dev/null 2>&1 &
 session=$!
@@ -227,7 +254,8 @@ account run
 installed >"$work/test.before"
 started=$(date +%s)
 status=0
-in_root "$root" CI=true /bin/bash -c 'cd /root/tallymancer && scripts/test.sh' </dev/null \
+# shellcheck disable=SC2086
+in_root "$root" CI=true $tls_environment /bin/bash -c 'cd /root/tallymancer && scripts/test.sh' </dev/null \
   >"$work/test.log" 2>&1 || status=$?
 say "test.sh: exit status $status after $(($(date +%s) - started)) s"
 grep -E 'tests passed|tests failed|No tests were found' "$work/test.log" | sed 's/^/pristine: test.sh: /' | tee -a "$report"

@@ -11,6 +11,10 @@
 #   terminals  the run set and what scripts/terminals.sh needs: the X server
 #            tools and every terminal emulator it runs the programs in
 #   pristine  what scripts/pristine.sh needs: debootstrap
+#   cross    the cross compilers for arm64, armhf, i386, s390x, ppc64el and
+#            riscv64, qemu-user and what scripts/cross.sh extracts packages
+#            and makes chroots with (it installs each architecture's
+#            libraries itself)
 #   setup.sh [group...]
 set -eu
 
@@ -28,7 +32,10 @@ for group in "$@"; do
       fonts-dejavu-core libgl1-mesa-dri xterm stterm rxvt-unicode screen tmux kitty alacritty mlterm konsole \
       gnome-terminal dbus-daemon xfce4-terminal terminology zutty qterminal mosh" ;;
     pristine) packages="$packages debootstrap git" ;;
-    *) echo "setup: unknown group '$group' (run, test, package, web, terminals, pristine)" >&2; exit 2 ;;
+    cross) packages="$packages $run_set crossbuild-essential-arm64 crossbuild-essential-armhf crossbuild-essential-i386 \
+      crossbuild-essential-s390x crossbuild-essential-ppc64el g++-riscv64-linux-gnu qemu-user qemu-user-static \
+      binfmt-support mmdebstrap arch-test" ;;
+    *) echo "setup: unknown group '$group' (run, test, package, web, terminals, pristine, cross)" >&2; exit 2 ;;
   esac
 done
 # The test set runs the quick part of scripts/terminals.sh: st and urxvt too.

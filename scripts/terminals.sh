@@ -113,6 +113,15 @@ multiplexer_title() {
   if [ -n "\${TMUX-}" ]; then tmux display-message -p '#{pane_title}|#{window_name}'
   fi
 }
+# Asks the terminal where its cursor is and waits for the answer (a second
+# at most): the terminal has then read all that was written before it.
+synchronise() {
+  saved=\$(stty -g)
+  stty raw -echo min 0 time 10
+  printf '\033[6n'
+  dd bs=1 count=6 of=/dev/null 2>/dev/null
+  stty "\$saved"
+}
 printf '\033]2;terminal-matrix\007'
 tty >"\$d/tty.part" && mv "\$d/tty.part" "\$d/tty"
 wait_for go
@@ -129,6 +138,7 @@ for program in tm4 raysweep; do
   # A full reset first, so that what the program before changed (such as
   # the cursor's shape) is not taken as the user's.
   printf '\033c\033[0m\033[2J\033[H'
+  synchronise
   touch "\$d/\$program.cursor-before"; wait_for \$program.cursor-before.taken
   multiplexer_title >"\$d/\$program.pane-before" 2>&1
   stty -a >"\$d/\$program.stty-before"
@@ -138,6 +148,7 @@ for program in tm4 raysweep; do
   stty -a >"\$d/\$program.stty-after"
   multiplexer_title >"\$d/\$program.pane-after" 2>&1
   printf '\033[0m\033[2J\033[H'
+  synchronise
   touch "\$d/\$program.ended"
   wait_for \$program.looked
 done
@@ -260,8 +271,25 @@ EOF
   window_title() { xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null | sed 's/^[^=]*= //'; }
   # The cursor's shape and blinking at the top-left of a cleared screen,
   # from eight screenshots over about three seconds, at uneven intervals
-  # so that no blinking rhythm hides.
+  # so that no blinking rhythm hides. The session has made sure that the
+  # terminal read the clearing (its answer to a question sent after it);
+  # the sample waits until the terminal has drawn it too: two screenshots
+  # in a row of the screen cleared with the cursor at its top-left. A
+  # cursor that never shows (up to about six seconds) is left for the
+  # looks to tell.
   cursor_looks() {
+    local drawn=0
+    for _ in $(seq 40); do
+      xwd -root -silent 2>/dev/null | convert xwd:- "$out/cleared.ppm"
+      if "$matrix" cleared "$out/grid.ppm" "$rows" "$columns" "$out/cleared.ppm" >/dev/null; then
+        drawn=$((drawn + 1))
+        [ "$drawn" -ge 2 ] && break
+      else
+        drawn=0
+      fi
+      sleep 0.1
+    done
+    rm -f "$out/cleared.ppm"
     local shots=() n=0
     for pause in 0.13 0.29 0.17 0.37 0.21 0.31 0.23 0.41; do
       n=$((n + 1))

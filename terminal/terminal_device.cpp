@@ -18,6 +18,7 @@
 #include "vt/escape_sequences.h"
 #include "console/frame_time.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/terminfo_keys.h"
 #include "console/text_screen.h"
 
 namespace tally {
@@ -77,6 +78,9 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   }
 
   const bool keys_from_terminal = input_ == InputSource::terminal;
+  // The special keys as the entry says this terminal sends them, before the
+  // key table's forms.
+  keys_.learn_keys(learnt_keys(profile_.terminfo.keys));
   terminal_settings::set_terminals(keys_from_terminal ? STDIN_FILENO : -1,
                                    keys_from_terminal ? STDIN_FILENO : screen_fd_, screen_fd_);
   // Keypad-transmit mode, where the entry has it, while the terminal is
@@ -206,7 +210,7 @@ void TerminalDevice::ask_when_frame_taken() {
   // Only a terminal known to answer (its DA1 answer has come) with no other
   // answer due: the next DA1 answer is then this request's.
   if (frame_answer_due_ || drawing_ != Drawing::text_screen || !terminal_settings::taken() ||
-      keys_.answers_expected() || !keys_.answers().device_attributes_seen)
+      keys_.answers_due() || !keys_.answers().device_attributes_seen)
     return;
   queries_.device_attributes_requested();
   send(esc::DA1_request);
@@ -216,7 +220,7 @@ void TerminalDevice::ask_when_frame_taken() {
 bool TerminalDevice::earlier_output_queued() {
   // The answers that came meanwhile: to the queries at the start (which
   // tell that the terminal answers) and to the request after a frame.
-  if (frame_answer_due_ || keys_.answers_expected()) read_arrived_input();
+  if (frame_answer_due_ || keys_.answers_due()) read_arrived_input();
   // Terminals answer in order: the answer to the request sent after the
   // last frame means that frame has been taken.
   if (frame_answer_due_) {

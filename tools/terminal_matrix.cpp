@@ -10,6 +10,10 @@
 //   terminal_matrix cursor GRID ROWS COLUMNS SHOT...
 //       the cursor's looks at the top-left cell over the screenshots, to
 //       compare its shape and blinking before and after a program.
+//   terminal_matrix cleared GRID ROWS COLUMNS SHOT
+//       succeeds when SHOT shows the screen cleared with the cursor drawn
+//       at its top-left: the terminal has drawn all it was sent, so that
+//       the cursor's looks can be taken.
 //   terminal_matrix show-grid ROWS COLUMNS, terminal_matrix show-palette
 //       print the two calibration screens in the terminal under test.
 //   terminal_matrix tm4 GRID PALETTE SHOT ROWS COLUMNS COLOURS
@@ -689,6 +693,53 @@ int print_cursor_looks(char** arguments, int count) {
   return 0;
 }
 
+// cleared: every cell but the top-left one in the screen's background (its
+// most common colour), and something other than that background in the
+// top-left cell: the cursor, drawn.
+int check_cleared(char** arguments) {
+  const std::optional<Image> grid_image = read_ppm(arguments[0]);
+  const std::optional<Image> shot = read_ppm(arguments[3]);
+  std::string why;
+  const std::optional<Grid> grid =
+      grid_image ? find_grid(*grid_image, std::atoi(arguments[1]), std::atoi(arguments[2]), why) : std::nullopt;
+  if (!grid || !shot) {
+    std::cout << "unknown" << (why.empty() ? "" : ": ") << why << "\n";
+    return 2;
+  }
+  auto key = [](Colour c) { return (c.red << 16) | (c.green << 8) | c.blue; };
+  std::map<int, long> counts;
+  Colour background{};
+  long most = 0;
+  for (int y = grid->y0(1); y < grid->y1(grid->rows); y += 3)
+    for (int x = grid->x0(1); x < grid->x1(grid->columns); x += 3) {
+      const Colour pixel = shot->at(x, y);
+      if (++counts[key(pixel)] > most) {
+        most = counts[key(pixel)];
+        background = pixel;
+      }
+    }
+  bool cursor = false;
+  for (int row = 1; row <= grid->rows; ++row)
+    for (int column = 1; column <= grid->columns; ++column)
+      for (int y = grid->y0(row); y < grid->y1(row); ++y)
+        for (int x = grid->x0(column); x < grid->x1(column); ++x) {
+          if (distance(shot->at(x, y), background) <= 60) continue;
+          if (row == 1 && column == 1) {
+            cursor = true;
+          } else {
+            std::cout << "not cleared: row " << row << ", column " << column << " shows " << hex(shot->at(x, y))
+                      << " on " << hex(background) << "\n";
+            return 1;
+          }
+        }
+  if (!cursor) {
+    std::cout << "cleared, no cursor drawn\n";
+    return 1;
+  }
+  std::cout << "cleared, the cursor drawn\n";
+  return 0;
+}
+
 int print_expected() {
   const TextScreen& screen = expected_tm4_screen();
   for (int row = 1; row <= 25; ++row) {
@@ -714,12 +765,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "cursor" && argc >= 6) return print_cursor_looks(argv + 2, argc - 2);
+  if (command == "cleared" && argc == 6) return check_cleared(argv + 2);
   if (command == "tm4" && argc == 8) return check_tm4(argv + 2);
   if (command == "raysweep" && argc == 8) return check_raysweep(argv + 2);
   std::cerr << "usage: terminal_matrix contain SECONDS COMMAND...\n"
                "       terminal_matrix expected\n"
                "       terminal_matrix show-grid ROWS COLUMNS | show-palette\n"
                "       terminal_matrix cursor GRID.ppm ROWS COLUMNS SHOT.ppm...\n"
+               "       terminal_matrix cleared GRID.ppm ROWS COLUMNS SHOT.ppm\n"
                "       terminal_matrix tm4|raysweep GRID.ppm PALETTE.ppm SHOT.ppm ROWS COLUMNS COLOURS\n";
   return 2;
 }

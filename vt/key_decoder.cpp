@@ -274,7 +274,49 @@ void decode_byte(char byte, std::deque<Text>& keys) {
   }
 }
 
+// The same sequence: what a key's bytes parse to, field by field.
+bool same_token(const InputToken& a, const InputToken& b) {
+  return a.kind == b.kind && a.code == b.code && a.marker == b.marker &&
+         a.parameters.plain == b.parameters.plain && a.parameters.numbers == b.parameters.numbers &&
+         a.intermediates == b.intermediates;
+}
+
 }  // namespace
+
+bool LearntKeys::learn(std::string_view sequence, Text key) {
+  if (sequence.size() < 2 || sequence.front() != '\x1b') return false;
+  InputParser parser;
+  std::vector<InputToken> tokens;
+  parser.feed(sequence, [&](const InputToken& token) { tokens.push_back(token); });
+  if (parser.pending() || tokens.size() != 1) return false;
+  const InputToken& token = tokens.front();
+  if (token.kind != TokenKind::csi && token.kind != TokenKind::ss3 &&
+      token.kind != TokenKind::linux_function)
+    return false;
+  for (const Learnt& known : learnt_)
+    if (same_token(known.token, token)) return false;
+  // The numeric keypad gives what its keys are labelled: vt100's entry
+  // calls its application-mode 4 to 9 F5 to F10, but "4" and "6" move the
+  // menu's highlight from the keypad too.
+  std::deque<Text> as_in_table;
+  decode_key(token, as_in_table);
+  if (as_in_table.size() == 1 && as_in_table.front().size() == 1) return false;
+  learnt_.push_back({token, std::move(key)});
+  return true;
+}
+
+bool LearntKeys::decode(const InputToken& token, std::deque<Text>& keys) const {
+  // Typed text, the bulk of what arrives, is never a learnt sequence.
+  if (token.kind != TokenKind::csi && token.kind != TokenKind::ss3 &&
+      token.kind != TokenKind::linux_function)
+    return false;
+  for (const Learnt& known : learnt_) {
+    if (!same_token(known.token, token)) continue;
+    keys.push_back(known.key);
+    return true;
+  }
+  return false;
+}
 
 void decode_key(const InputToken& token, std::deque<Text>& keys) {
   switch (token.kind) {

@@ -36,6 +36,7 @@ void TerminalInput::take(const InputToken& token, std::deque<Text>& keys) {
   }
   // Late: an answer no longer waited for, never a key.
   if (phase_ == Phase::late && is_answer(token)) return;
+  if (learnt_keys_.decode(token, keys)) return;
   decode_key(token, keys);
 }
 

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <deque>
 #include <string_view>
+#include <utility>
 
 #include "base/text.h"
 #include "console/console_device.h"
 #include "vt/input_parser.h"
+#include "vt/key_decoder.h"
 #include "vt/terminal_answers.h"
 
 namespace tally {
@@ -38,6 +40,9 @@ class TerminalInput {
   // released (ESC and its first byte alone as the key they are), anything
   // else left incomplete is dropped.
   void settle(std::deque<Text>& keys);
+
+  // The terminal's own key sequences, matched before the key table.
+  void learn_keys(LearntKeys keys) { learnt_keys_ = std::move(keys); }
 
   using Clock = std::chrono::steady_clock;
   // The queries have gone out: their answers are taken out of the input
@@ -72,6 +77,7 @@ class TerminalInput {
   void take(const InputToken& token, std::deque<Text>& keys);
 
   InputParser parser_;
+  LearntKeys learnt_keys_;
   TerminalAnswers answers_;
   Phase phase_ = Phase::keys;
   Clock::time_point window_ends_{};

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -32,8 +33,13 @@ void store(std::uint8_t* at, std::uint32_t value) {
   std::memcpy(at, &pixel, sizeof pixel);
 }
 
-// A pixel value as SDL_MapRGB gives it, in the machine's byte order.
-void store_three_bytes(std::uint8_t* at, std::uint32_t value) { std::memcpy(at, &value, 3); }
+// A pixel value as SDL_MapRGB gives it, its low three bytes in the
+// machine's byte order (as SDL stores a three-byte pixel): on a big-endian
+// machine they are the last three of the four.
+void store_three_bytes(std::uint8_t* at, std::uint32_t value) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+  std::memcpy(at, bytes + (std::endian::native == std::endian::big ? 1 : 0), 3);
+}
 
 // The window pixels of the area, each from the screen pixel under its centre.
 template <void (*Store)(std::uint8_t*, std::uint32_t), int bytes_per_pixel>

@@ -10,11 +10,14 @@
 //   digits_probe screens FIRST COUNT SEED CHUNK
 //       one line per CHUNK entries: the digest of the entry, the status line
 //       and the work area after each result screen
+//   digits_probe about
+//       the evaluation type (x87 or extended) and the machine's long double
 //   digits_probe show-operation NAME FIRST COUNT SEED
 //   digits_probe show-screens FIRST COUNT SEED
 //       every case in full, to find what differed
 // Cases are numbered, each drawn from its own number and the seed, so that
 // a long run can be split into ranges run side by side.
+#include <cfloat>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/stop.h"
@@ -308,10 +312,22 @@ std::string screens_for(const std::string& entry) {
   return shown;
 }
 
+// What evaluates here, for the comparison and for the table of
+// architectures: the type and the long double the compiler has.
+int about() {
+  std::printf("evaluation %s\n", std::is_same_v<Evaluation, long double> ? "x87" : "extended");
+  std::printf("long_double digits %d max_exponent %d bytes %zu\n", LDBL_MANT_DIG, LDBL_MAX_EXP, sizeof(long double));
+  const std::uint16_t probe = 1;
+  unsigned char first;
+  std::memcpy(&first, &probe, 1);
+  std::printf("byte_order %s\n", first == 1 ? "little-endian" : "big-endian");
+  return 0;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: digits_probe operations FIRST COUNT SEED | screens FIRST COUNT SEED CHUNK |\n"
-               "       show-operation NAME FIRST COUNT SEED | show-screens FIRST COUNT SEED\n");
+               "       show-operation NAME FIRST COUNT SEED | show-screens FIRST COUNT SEED | about\n");
   return 2;
 }
 
@@ -381,6 +397,7 @@ int main(int argc, char** argv) {
   using namespace tally;
   if (argc < 2) return usage();
   const std::string_view mode = argv[1];
+  if (mode == "about" && argc == 2) return about();
   if (mode == "operations" && argc == 5) return run_operations(number(argv[2]), number(argv[3]), number(argv[4]));
   if (mode == "screens" && argc == 6)
     return run_screens(number(argv[2]), number(argv[3]), number(argv[4]), number(argv[5]));

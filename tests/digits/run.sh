@@ -15,8 +15,19 @@
 # OPERANDS cases for each operation, ENTRIES entries through the screens,
 # split into JOBS ranges run side by side. Exit status 77 (skipped) where
 # emscripten or node is missing.
+#
+#   run.sh --against 'COMMAND' NATIVE SOFTWARE - OPERANDS ENTRIES [SEED [JOBS]]
+# compares a probe built for another architecture (COMMAND runs it, under
+# qemu-user say) in the WebAssembly probe's place: its bits must be those
+# of the native Extended where it evaluates with Extended, those of the x87
+# for the correctly rounded operations where it evaluates with an x87 too.
 set -eu
-[ $# -ge 5 ] || { echo "usage: run.sh NATIVE SOFTWARE WASM_BUILD_DIR OPERANDS ENTRIES [SEED [JOBS]]" >&2; exit 2; }
+third_command=""
+if [ "${1:-}" = "--against" ]; then
+  third_command=$2
+  shift 2
+fi
+[ $# -ge 5 ] || { echo "usage: run.sh [--against COMMAND] NATIVE SOFTWARE WASM_BUILD_DIR OPERANDS ENTRIES [SEED [JOBS]]" >&2; exit 2; }
 native=$1
 software=$2
 wasm_dir=$3
@@ -26,28 +37,42 @@ seed=${6:-20261224}
 jobs=${7:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in em++ emcmake node; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "digits: skipped: no $tool here (scripts/setup.sh web installs emscripten, which brings node)"
-    exit 77
-  fi
-done
-# Debian's emscripten runs its JavaScript optimizer with Debian's node
-# modules (acorn and the like), which a node from elsewhere does not find.
-NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-export NODE_PATH
+if [ -n "$third_command" ]; then
+  # shellcheck disable=SC2086
+  third_evaluation=$($third_command about | sed -n 's/^evaluation //p')
+  [ -n "$third_evaluation" ] || { echo "digits: '$third_command about' named no evaluation type" >&2; exit 1; }
+  third="the probe run by '$third_command' ($third_evaluation)"
+else
+  third_evaluation=extended
+  third=WebAssembly
+  for tool in em++ emcmake node; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "digits: skipped: no $tool here (scripts/setup.sh web installs emscripten, which brings node)"
+      exit 77
+    fi
+  done
+  # Debian's emscripten runs its JavaScript optimizer with Debian's node
+  # modules (acorn and the like), which a node from elsewhere does not find.
+  NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  export NODE_PATH
 
-emcmake cmake -S "$here/wasm" -B "$wasm_dir" -G Ninja >/dev/null
-cmake --build "$wasm_dir" -j 4 >/dev/null
-wasm_probe=$wasm_dir/digits_probe.js
-[ -f "$wasm_probe" ] || { echo "digits: the WebAssembly probe was not built" >&2; exit 1; }
+  emcmake cmake -S "$here/wasm" -B "$wasm_dir" -G Ninja >/dev/null
+  cmake --build "$wasm_dir" -j 4 >/dev/null
+  wasm_probe=$wasm_dir/digits_probe.js
+  [ -f "$wasm_probe" ] || { echo "digits: the WebAssembly probe was not built" >&2; exit 1; }
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 run_native() { "$native" "$@"; }
 run_software() { "$software" "$@"; }
-run_wasm() { node "$wasm_probe" "$@"; }
+if [ -n "$third_command" ]; then
+  # shellcheck disable=SC2086
+  run_wasm() { $third_command "$@"; }
+else
+  run_wasm() { node "$wasm_probe" "$@"; }
+fi
 
 # Runs MODE over COUNT cases in JOBS ranges for each build, into
 # $work/MODE.BUILD, one line per range and operation (or chunk), in order.
@@ -92,11 +117,13 @@ run_split operations "$operands"
 paste -d' ' "$work/operations.native" "$work/operations.software" "$work/operations.wasm" >"$work/operations"
 while read -r name range native_texts native_bits _ _ software_texts software_bits _ _ wasm_texts wasm_bits; do
   problem=""
-  [ "$wasm_texts" = "$native_texts" ] || problem="$problem; display texts differ from the native build's"
+  [ "$wasm_texts" = "$native_texts" ] || problem="$problem; $third's display texts differ from the native build's"
   [ "$software_texts" = "$native_texts" ] || problem="$problem; the native Extended's display texts differ from the x87's"
-  [ "$wasm_bits" = "$software_bits" ] || problem="$problem; WebAssembly's bits differ from the native Extended's"
+  if [ "$third_evaluation" = extended ]; then
+    [ "$wasm_bits" = "$software_bits" ] || problem="$problem; $third's bits differ from the native Extended's"
+  fi
   case " $exact " in
-    *" $name "*) [ "$wasm_bits" = "$native_bits" ] || problem="$problem; bits differ from the x87's" ;;
+    *" $name "*) [ "$wasm_bits" = "$native_bits" ] || problem="$problem; $third's bits differ from the x87's" ;;
   esac
   if [ -n "$problem" ]; then
     echo "digits: $name, cases $range${problem}" >&2
@@ -157,4 +184,4 @@ if [ "$failed" -ne 0 ]; then
   echo "digits: FAILED" >&2
   exit 1
 fi
-echo "digits: the same display texts natively and in WebAssembly"
+echo "digits: the same display texts natively and in $third"

@@ -138,7 +138,7 @@ TEST_F(Tm4Faults, NobodyReadingForSecondsLosesNothingAndDoesNotSpin) {
   std::this_thread::sleep_for(3s);
   const long ticks = terminal.cpu_ticks() - ticks_before;
   const auto stall = std::chrono::steady_clock::now() - stall_start;
-  const long stall_ticks =
+  const auto stall_ticks =
       std::chrono::duration_cast<std::chrono::milliseconds>(stall).count() * ::sysconf(_SC_CLK_TCK) / 1000;
   EXPECT_LT(ticks, stall_ticks / 4) << "the program used the processor while it could not write";
   terminal.settle();

@@ -282,6 +282,7 @@ TEST(ExtendedLimits, SameAsTheX87sLongDouble) {
   EXPECT_TRUE(same_value(Limits::infinity(), Hardware::infinity()));
   EXPECT_TRUE(same_value(std::numbers::log2e_v<Extended>, std::numbers::log2e_v<long double>));
   EXPECT_TRUE(same_value(std::numbers::pi_v<Extended>, std::numbers::pi_v<long double>));
+  EXPECT_TRUE(same_value(std::numbers::e_v<Extended>, std::numbers::e_v<long double>));
 }
 
 #if defined(TM_QUADMATH)

@@ -488,5 +488,41 @@ TEST(KeyDecoder, StsEditingKeysOutsideKeypadMode) {
   EXPECT_EQ(decode("\x1bOP"), Keys{scan(scan_f1)});
 }
 
+// Keys learnt from a terminal's description: escape sequences that are one
+// token, matched exactly and before the table; anything else is refused
+// and stays the table's.
+TEST(LearntKeys, EscapeSequencesAreLearntAndWinOverTheTable) {
+  LearntKeys learnt;
+  EXPECT_TRUE(learnt.learn("\x1b[L", scan(scan_insert)));
+  EXPECT_TRUE(learnt.learn("\x1bOz", scan(scan_home)));      // SS3
+  EXPECT_TRUE(learnt.learn("\x1b[[E", scan(scan_f5)));       // the Linux console's
+  EXPECT_TRUE(learnt.learn("\x1b[3;2~", scan(scan_delete)));  // parameters and all
+  const struct {
+    const char* what;
+    std::string sequence;
+  } refused[] = {
+      {"DEL, Backspace on most terminals", "\x7f"},
+      {"a control byte", "\b"},
+      {"ESC alone", "\x1b"},
+      {"ESC and a letter, as Alt sends", "\x1bx"},
+      {"cut off", "\x1b[2"},
+      {"two sequences", "\x1b[A\x1b[B"},
+      {"a mouse report's start", "\x1b[M"},
+      {"one already learnt", "\x1b[L"},
+      {"the keypad's 4 in application mode (vt100's kf5)", "\x1bOt"},
+  };
+  for (const auto& sequence : refused)
+    EXPECT_FALSE(learnt.learn(sequence.sequence, scan(scan_f12))) << sequence.what;
+
+  TerminalInput input;
+  input.learn_keys(learnt);
+  std::deque<Text> keys;
+  input.feed("\x1b[L\x1bOz\x1b[[E\x1b[3;2~\x1b[3~\x7f\x1b[1;5L", keys);
+  EXPECT_EQ(Keys(keys.begin(), keys.end()),
+            (Keys{scan(scan_insert), scan(scan_home), scan(scan_f5), scan(scan_delete), scan(scan_delete),
+                  ch(code_backspace)}))
+      << "learnt first, the table's after; a sequence matched whole (ESC [ 1 ; 5 L is nothing)";
+}
+
 }  // namespace
 }  // namespace tally

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -29,8 +30,10 @@ std::uint32_t pixel_value(const SDL_Surface& surface, int x, int y) {
   const int bytes = surface.format->BytesPerPixel;
   const auto* at = static_cast<const std::uint8_t*>(surface.pixels) +
                    static_cast<std::ptrdiff_t>(y) * surface.pitch + x * bytes;
+  // The pixel's bytes are the value's low bytes in the machine's order.
   std::uint32_t value = 0;
-  std::memcpy(&value, at, static_cast<std::size_t>(bytes));
+  auto* low = reinterpret_cast<std::uint8_t*>(&value) + (std::endian::native == std::endian::big ? 4 - bytes : 0);
+  std::memcpy(low, at, static_cast<std::size_t>(bytes));
   return value;
 }
 

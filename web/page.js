@@ -355,6 +355,19 @@
   fitScreen();
   if (document.fonts) document.fonts.ready.then(fitScreen);
 
+  // Served over HTTP(S), the page can be installed (its manifest) and keeps
+  // a copy of its files for opening it again without the network
+  // (service_worker.js). From file:// it has its files at hand and neither:
+  // a browser fetches no manifest from a file. No network is no error.
+  if (/^https?:$/.test(location.protocol)) {
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+    if ('serviceWorker' in navigator)
+      window.addEventListener('load', () => navigator.serviceWorker.register('service_worker.js').catch(() => {}));
+  }
+
   document.getElementById('again').addEventListener('click', () => start(state.program));
   window.addEventListener('hashchange', () => start(location.hash.slice(1)));
   start(location.hash.slice(1) || 'tm4');

@@ -35,7 +35,6 @@ const keyBytes = { Backspace: [0x7f], F1: [0x1b, 0x4f, 0x50], Enter: [0x0d], Esc
 let browser;
 let server;
 let origin;
-let profile;
 
 function contentType(file) {
   return { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png',
@@ -75,29 +74,40 @@ async function stopHost(host) {
   await closed;
 }
 
+// Debian's Chromium, headless, on a fresh profile (removed by closeBrowser).
+const profiles = new Map();
+async function launchBrowser() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tm-web-profile-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${folder}`];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const launched = await puppeteer.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+                                            headless: true, args });
+  profiles.set(launched, folder);
+  return launched;
+}
+
+async function closeBrowser(launched) {
+  await launched.close();
+  fs.rmSync(profiles.get(launched), { recursive: true, force: true });
+}
+
 before(async () => {
   server = pageHost();
   origin = await listen(server);
-
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tm-web-profile-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`];
-  // Chromium's sandbox refuses to run as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-                                     headless: true, args });
+  browser = await launchBrowser();
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (browser) await closeBrowser(browser);
   if (server) server.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
 // A fresh tab that records every request it makes and every error it meets.
-async function openPage(url, viewport = { width: 1100, height: 760 }) {
-  const page = await browser.newPage();
+async function openPage(url, viewport = { width: 1100, height: 760 }, inBrowser = browser) {
+  const page = await inBrowser.newPage();
   const requests = [];
   const errors = [];
   page.on('request', request => requests.push(request.url()));
@@ -553,20 +563,23 @@ test('a screen reader hears what each key changed, and axe finds nothing serious
   await page.close();
 });
 
-// The resident memory of the browser's renderer processes, in bytes, after
-// a garbage collection on the page.
+// After a garbage collection on the page: the resident memory of the
+// browser's renderer processes, in bytes, and the page's JavaScript heap
+// (bytes) and DOM (nodes, event listeners).
 async function rendererMemory(page) {
   const client = await page.createCDPSession();
   await client.send('HeapProfiler.collectGarbage');
+  const heap = (await client.send('Runtime.getHeapUsage')).usedSize;
+  const { nodes, jsEventListeners } = await client.send('Memory.getDOMCounters');
   await client.detach();
-  const { processInfo } = await (await browser.target().createCDPSession()).send('SystemInfo.getProcessInfo');
+  const { processInfo } = await (await page.browser().target().createCDPSession()).send('SystemInfo.getProcessInfo');
   let total = 0;
   for (const { type, id } of processInfo) {
     if (type !== 'renderer') continue;
     const status = fs.readFileSync(`/proc/${id}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
     if (status) total += Number(status[1]) * 1024;
   }
-  return total;
+  return { resident: total, heap, nodes, listeners: jsEventListeners };
 }
 
 test('the memory of 200 starts, tm4 and raysweep in turn, is bounded', async t => {
@@ -574,7 +587,11 @@ test('the memory of 200 starts, tm4 and raysweep in turn, is bounded', async t =
     t.skip('no /proc to read the renderer\'s memory from');
     return;
   }
-  const { page, errors } = await openPage(`${origin}/index.html`);
+  // A browser of its own, so that no other test's tabs, their processes
+  // still going away, count.
+  const alone = await launchBrowser();
+  t.after(() => closeBrowser(alone));
+  const { page, errors } = await openPage(`${origin}/index.html`, undefined, alone);
   const starts = 200;
   const figures = [];
   for (let count = 1; count <= starts; ++count) {
@@ -586,12 +603,16 @@ test('the memory of 200 starts, tm4 and raysweep in turn, is bounded', async t =
   }
   const mb = bytes => (bytes / 1e6).toFixed(1);
   console.log(`figure: the renderer's memory over ${starts} starts: ` +
-              figures.map(([count, bytes]) => `${mb(bytes)} MB after ${count}`).join(', '));
-  const growth = figures.at(-1)[1] - figures[0][1];
+              figures.map(([count, { resident }]) => `${mb(resident)} MB after ${count}`).join(', '));
+  console.log(`figure: the page's JavaScript heap and DOM over ${starts} starts: ` +
+              figures.map(([count, { heap, nodes, listeners }]) =>
+                `${mb(heap)} MB, ${nodes} nodes, ${listeners} listeners after ${count}`).join('; '));
+  const growth = figures.at(-1)[1].resident - figures[0][1].resident;
   console.log(`figure: from start 20 to start ${starts}: ${mb(growth)} MB (${(growth / (starts - 20) / 1e3).toFixed(0)} kB a start)`);
-  // About 0.3 MB a start remains (measured, its cause not yet found): the
-  // bound holds it there, well under what a start of either program holds.
-  assert.ok(growth < 0.5e6 * (starts - 20), `the renderer grew ${mb(growth)} MB from start 20 to start ${starts}`);
+  // Each program compiled anew at every start, Chromium kept about 0.27 MB
+  // a start (544 MB after 20 starts, 594 MB after 200); compiled once for
+  // the page, the renderer stays within a few MB of noise either way.
+  assert.ok(growth < 0.1e6 * (starts - 20), `the renderer grew ${mb(growth)} MB from start 20 to start ${starts}`);
   assert.deepEqual(errors, [], 'errors on the page');
   await page.close();
 });

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "terminal/codeset_keys.h"
 #include "terminal/cursor_shape.h"
 #include "terminal/terminal_look.h"
 #include "vt/escape_sequences.h"
@@ -81,6 +82,9 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   // The special keys as the entry says this terminal sends them, before the
   // key table's forms.
   keys_.learn_keys(learnt_keys(profile_.terminfo.keys));
+  // Typed in the locale's codeset where it is a single-byte one.
+  if (const auto characters = single_byte_characters(profile_.codeset))
+    keys_.read_single_byte_codeset(*characters);
   terminal_settings::set_terminals(keys_from_terminal ? STDIN_FILENO : -1,
                                    keys_from_terminal ? STDIN_FILENO : screen_fd_, screen_fd_);
   // Keypad-transmit mode, where the entry has it, while the terminal is
@@ -88,6 +92,9 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   if (keys_from_terminal && screen_fd_ >= 0)
     terminal_settings::keypad_transmit(profile_.terminfo.keypad_transmit_on,
                                        profile_.terminfo.keypad_transmit_off);
+  // A signal may cut a frame short inside the line-drawing set.
+  if (screen_fd_ >= 0 && presenter_.look().glyphs.uses_line_drawing())
+    terminal_settings::end_line_drawing_with(presenter_.look().glyphs.line_drawing_off());
   queries_.attach(keys_from_terminal ? &keys_ : nullptr, screen_fd_,
                   screen_ == ScreenSink::controlling_terminal,
                   [this](std::string_view bytes) { send(bytes); });

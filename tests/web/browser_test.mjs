@@ -449,6 +449,38 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
 });
 
 // The clipboard of the page's origin, readable and writable by the test.
+// The quit prompt's tones queue as the native ones do: a burst of wrong keys
+// leaves at most 15 waiting behind the one sounding (the rest dropped, as a
+// PC's full keyboard buffer dropped keys), and the call returns at once, so
+// the N typed after them is answered within a second.
+test('tm4: a burst of wrong keys at the quit prompt queues a bounded run of tones, and N is answered at once', async () => {
+  const { page, errors } = await openPage(`${origin}/index.html`);
+  await waitUntil(page, "tm4's title on the screen", () =>
+    tally.terminal.buffer.active.getLine(22).translateToString().includes('Press SpaceBar to begin.'));
+  await step(page, 'the layout', ['Space']);
+  await step(page, 'the quit prompt', ['q']);
+  const promptShown = () => tally.terminal.buffer.active.getLine(22).translateToString().includes('End Program (Y/N)?');
+  assert.ok(await page.evaluate(promptShown), 'the quit prompt on row 23');
+  const burstAt = await page.evaluate(() => performance.now());
+  await softType(page, 'x'.repeat(100));
+  const nAt = await page.evaluate(() => performance.now());
+  await press(page, 'n');
+  await waitUntil(page, 'the menu back after N',
+    shown => !(new Function(`return (${shown})()`))() && tally.state.waitingForKey, promptShown.toString(), 20000);
+  const { answeredAt, tones } = await page.evaluate(() => ({ answeredAt: performance.now(), tones: tally.state.tones }));
+  const answerMs = answeredAt - nAt;
+  console.log(`figure: 100 wrong keys at the quit prompt, then N: answered ${answerMs.toFixed(0)} ms after the N, ${tones.length} tones sent to Web Audio`);
+  assert.ok(answerMs < 1000, `N answered within a second of being typed (took ${answerMs.toFixed(0)} ms)`);
+  assert.ok(tones.length >= 1, 'the wrong keys sound tones');
+  // One sounding and 15 waiting when the burst came; more only as the ones
+  // before have ended meanwhile.
+  const toneMs = tones[0][1] * 1000;
+  const mostTones = 16 + Math.floor((answeredAt - burstAt) / toneMs);
+  assert.ok(tones.length <= mostTones, `at most ${mostTones} tones for the burst (got ${tones.length})`);
+  assert.deepEqual(errors, [], 'no errors on the page');
+  await page.close();
+});
+
 async function allowClipboard() {
   await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
                                                                      'clipboard-sanitized-write']);

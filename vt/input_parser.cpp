@@ -185,11 +185,25 @@ InputParser::Step InputParser::parse_utf8(std::string_view in, std::size_t start
   return {character.length};
 }
 
+// One byte of a single-byte codeset: its character, or nothing where the
+// codeset has none there or the byte is a C1 control.
+InputParser::Step InputParser::parse_single_byte(std::string_view in, std::size_t start,
+                                                 const TokenHandler& on_token) {
+  const auto byte = static_cast<unsigned char>(in[start]);
+  if (byte >= first_codeset_character_byte) {
+    const char32_t code_point = single_byte_[byte - first_codeset_character_byte];
+    if (code_point != 0) on_token(token_of(TokenKind::character, code_point));
+  }
+  return {1};
+}
+
 InputParser::Step InputParser::parse_one(std::string_view in, std::size_t start,
                                          const TokenHandler& on_token) {
   const auto byte = static_cast<unsigned char>(in[start]);
   if (byte == escape) return parse_escape(in, start, on_token);
-  if (byte >= 0x80) return parse_utf8(in, start, on_token);
+  if (byte >= 0x80)
+    return single_byte_codeset_ ? parse_single_byte(in, start, on_token)
+                                : parse_utf8(in, start, on_token);
   on_token(token_of(TokenKind::byte, byte));
   return {1};
 }

@@ -4,11 +4,13 @@
 # (i386 natively): the unit tests, the digits probe against this machine's
 # own build (the x87's display texts, the native Extended's bits), and the
 # icons compared byte for byte with the native build's.
-#   cross.sh ARCH [--build-only] [--e2e] [--package] [--chroot]
+#   cross.sh ARCH [--programs] [--build-only] [--e2e] [--package] [--chroot]
 #     ARCH          arm64, armhf, i386, s390x, ppc64el or riscv64
-#     --build-only  build the programs and the tests, run nothing
-#     --e2e         also the end-to-end tests, under qemu-user through
-#                   binfmt_misc (their programs start programs)
+#     --programs    build only the programs and the digits probe, and run
+#                   only the probe (CI's quick look at an architecture)
+#     --build-only  build, run nothing
+#     --e2e         also build and run the end-to-end tests, under qemu-user
+#                   through binfmt_misc (their programs start programs)
 #     --package     also the Debian packages, with dpkg-buildpackage -a ARCH,
 #                   in out/ARCH/, linted and shown with dpkg-deb -I
 #     --chroot      also install tm4's package into a chroot of ARCH made
@@ -21,16 +23,18 @@
 # riscv64 packages at all: there the core and the digits probe alone.
 set -eu
 cd "$(dirname "$0")/.."
-[ $# -ge 1 ] || { echo "usage: cross.sh ARCH [--build-only] [--e2e] [--package] [--chroot]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: cross.sh ARCH [--programs] [--build-only] [--e2e] [--package] [--chroot]" >&2; exit 2; }
 arch=$1
 shift
 build_only=false
+programs_only=false
 e2e=false
 package=false
 chroot_check=false
 for option in "$@"; do
   case "$option" in
     --build-only) build_only=true ;;
+    --programs) programs_only=true ;;
     --e2e) e2e=true ;;
     --package) package=true ;;
     --chroot) chroot_check=true; package=true ;;
@@ -96,8 +100,13 @@ if [ "$mode" = sysroot ]; then
     rm -rf "$sysroot"
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     # shellcheck disable=SC2086
+    # libc-bin for ARCH's own C.UTF-8 locale: the host's files are in the
+    # host's byte order.
     $sudo mmdebstrap --quiet --mode=root --variant=extract --architectures="$arch" \
-      --include="$(echo $libraries libstdc++-12-dev | tr ' ' ',')" "$codename" "$sysroot"
+      --include="$(echo $libraries libstdc++-12-dev libc-bin | tr ' ' ',')" "$codename" "$sysroot"
+    # qemu-user looks for every file in the sysroot first: the devices,
+    # /proc and the scratch folders must be the host's.
+    $sudo rm -rf "$sysroot/dev" "$sysroot/proc" "$sysroot/sys" "$sysroot/run" "$sysroot/tmp" "$sysroot/var/tmp"
     touch "$sysroot/.complete"
   fi
 fi
@@ -118,7 +127,11 @@ else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchains/$arch.cmake" ${sysroot:+-DTM_CROSS_SYSROOT="$sysroot"} >/dev/null
   # The programs, their icons and the tests; no benchmarks.
-  cmake --build "$build" -j "$jobs" --target tm4 raysweep raysweep_icons unit_tests e2e_tests digits_probe
+  targets="tm4 raysweep digits_probe"
+  $programs_only || targets="$targets raysweep_icons unit_tests"
+  ! $e2e || targets="$targets e2e_tests"
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j "$jobs" --target $targets
 fi
 echo "cross: $arch built in $(( $(date +%s) - start )) s"
 
@@ -136,7 +149,7 @@ if ! $build_only; then
   # This machine's own build, for the digits and the icons to compare with.
   scripts/build.sh -DBUILD_TESTING=ON -DTM_E2E=ON digits_probe digits_probe_software raysweep_icons >/dev/null
 
-  if [ "$mode" != core ]; then
+  if [ "$mode" != core ] && ! $programs_only; then
     echo "cross: $arch unit tests"
     if run "$build/unit_tests" --gtest_brief=1 >"$build/unit_tests.log" 2>&1; then
       tail -n 3 "$build/unit_tests.log" | sed "s/^/cross: $arch: /"

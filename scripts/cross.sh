@@ -183,9 +183,22 @@ if ! $build_only; then
     if [ -n "$emulator" ]; then
       $sudo update-binfmts --enable "$emulator" >/dev/null 2>&1 || true
     fi
-    # Under emulation these two measure the emulator: the resident memory
-    # of tm4 is qemu's with it, and the sweeps' pace is the emulated CPU's.
-    skipped="HostileInput.APasteBehindTm4sSizeNoticeIsBounded:RaysweepInATerminal.OverASlowLinkTheSweepsKeepTheirPace"
+    # Under emulation these measure the emulator: the resident memory of
+    # tm4 is qemu's with it, the sweeps' pace is the emulated CPU's, and 200
+    # stops and resumes in quick succession race qemu-user's own handling of
+    # them (one run in two fails even on arm64; natively it never does).
+    skipped="HostileInput.APasteBehindTm4sSizeNoticeIsBounded:Tm4OnAHugeTerminal.PaintsABoundedAreaAndRuns"
+    skipped="$skipped:RaysweepInATerminal.OverASlowLinkTheSweepsKeepTheirPace"
+    skipped="$skipped:Probe.SuspendAndResumeInQuickSuccessionLeaveTheProgramWorking"
+    # For a 32-bit program qemu-user reserves the whole 4 GiB address
+    # space at its start, beyond the prlimit --as these tests run under.
+    [ "$arch" != armhf ] || skipped="$skipped:RaysweepInATerminal.AHugePixelSizeKeepsMemoryBounded:Tm4OnAHugeTerminal.*"
+    # A big-endian C library cannot read the Latin-1 locale this machine's
+    # localedef writes (in its own byte order) for the test.
+    [ "$arch" != s390x ] || skipped="$skipped:Tm4InALatin1Locale.DrawsTheFramesWithTheLineDrawingSet"
+    # In a sysroot SDL's library lies elsewhere than the path the program
+    # sees, so the test cannot hide it with a bind mount.
+    [ "$mode" != sysroot ] || skipped="$skipped:Tone.WithoutSdlsLibraryTm4RunsAndRingsTheBellForTheTone"
     filter="*"
     if [ -n "$emulator" ]; then
       echo "cross: $arch: not run under emulation: $skipped"

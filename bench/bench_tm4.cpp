@@ -5,6 +5,8 @@
 //   - the title's small frame animation as the terminal shows it (frames
 //     seen and the time from the first to the last), and the whole title
 //     to quit run headless, which is not paced;
+//   - at the quit prompt, 100 wrong keys and N typed at once: the time to
+//     the menu's status line (the tones do not hold the prompt up);
 //   - over a line read at 300 bytes a second: the time to the title's
 //     prompt, and from the space bar to the finished menu (the work area's
 //     40-frame animation between), with the bytes sent meanwhile.
@@ -161,6 +163,14 @@ int main(int argc, char** argv) {
       terminal.settle(milliseconds(30));
     }
   }
+  terminal.type("q");
+  terminal.wait_for_text(23, 30, " End Program (Y/N)?");
+  terminal.settle();
+  const double answered = time_key(terminal, std::string(100, 'x') + "n", [&] {
+    return terminal.row_text(23, 30, 48) == " 0" + std::string(17, ' ');
+  });
+  std::printf("quit prompt: N after 100 wrong keys answered in %.1f ms\n", answered);
+  terminal.settle(milliseconds(2000));  // the tones kept play out
   terminal.type("qy");
   terminal.wait_exit();
 

@@ -4,7 +4,9 @@
 # with xdotool and checks screenshots (xwd, ImageMagick) against the model:
 #   tm4 cells  every cell's colour (the background for blank cells, the
 #              glyph's colour for the others) against the screen model's,
-#              every cell outside the 80 x 25 screen black
+#              every cell outside the 80 x 25 screen black; on a terminal
+#              without colours, the monochrome look: cells whose background
+#              is not black in reverse video, the others plain
 #   keys       the number the entry 1234, Home, Delete, End, Backspace,
 #              Left, Insert, 9, Ctrl+Left, 5, Ctrl+Right, 1, Enter leaves on
 #              the status line (5931), read with the terminal's own digits
@@ -13,13 +15,14 @@
 #   title      the window's title the same while each program runs and
 #              after it, a multiplexer's pane title the same after it
 #   raysweep   the picture in one or two colours of the sweeps in order,
-#              4:3, the largest that fits, centred, black all round
+#              4:3, the largest that fits, centred, black all round (n/a on
+#              a terminal without colours)
 # Emulators that are not installed are skipped (scripts/setup.sh terminals
 # installs them all). Prints a table; exits non-zero when an installed
 # emulator fails.
 #   terminals.sh [--quick] [--build DIR] [--keep DIR] [EMULATOR...]
-#     --quick   only the quick, stable part: xterm-light st urxvt screen
-#               screen-truecolor tmux
+#     --quick   only the quick, stable part: xterm-light xterm-mono st urxvt
+#               screen screen-truecolor tmux
 #     --build   the build tree with tm4, raysweep and terminal_matrix
 #               (default build/, built first)
 #     --keep    where the screenshots and logs stay (default: a scratch
@@ -31,15 +34,15 @@ root=$PWD
 # A path as given on the command line, from where the script was started.
 from_caller() { case "$1" in /*) echo "$1" ;; *) echo "$caller/$1" ;; esac; }
 
-all_emulators="xterm-dark xterm-light kitty alacritty urxvt st mlterm konsole gnome-terminal
+all_emulators="xterm-dark xterm-light xterm-mono kitty alacritty urxvt st mlterm konsole gnome-terminal
   xfce4-terminal terminology zutty qterminal screen screen-truecolor tmux mosh"
-quick_emulators="xterm-light st urxvt screen screen-truecolor tmux"
+quick_emulators="xterm-light xterm-mono st urxvt screen screen-truecolor tmux"
 emulator_seconds=120
 
 # What each emulator needs installed (its programs).
 needs() {
   case "$1" in
-    xterm-dark | xterm-light) echo xterm ;;
+    xterm-dark | xterm-light | xterm-mono) echo xterm ;;
     kitty) echo kitty ;;
     alacritty) echo alacritty ;;
     urxvt) echo urxvt ;;
@@ -128,8 +131,13 @@ wait_for go
 stty size >"\$d/size"
 echo "\${COLORTERM-}" >"\$d/colorterm"
 echo "\${STY-}" >"\$d/sty"
+tput colors >"\$d/colors" 2>/dev/null || echo -1 >"\$d/colors"
 echo "\${TERM-}" >"\$d/term"
-'$matrix' show-grid \$(cat "\$d/size")
+# Without colours (the entry's colors below 8, or none) the grid is drawn
+# in reverse video.
+look=
+[ "\$(cat "\$d/colors")" -lt 8 ] 2>/dev/null && look=mono
+'$matrix' show-grid \$(cat "\$d/size") \$look
 touch "\$d/grid.shown"; wait_for grid.taken
 '$matrix' show-palette
 touch "\$d/palette.shown"; wait_for palette.taken
@@ -163,6 +171,14 @@ EOF
     xterm-light)
       # xterm's own colours, black on white, and larger than the screen.
       "${clean[@]}" xterm -T terminal-matrix -geometry 120x40 -fa "$font" -fs 11 -e $session & ;;
+    xterm-mono)
+      # Colours off (-cm), and a terminal type whose entry says so: a
+      # monochrome terminal, as vt100, vt220 and xterm-mono are. An amber
+      # monitor's two colours, neither black (the grid is found among the
+      # colours that are not the black root window's), and no border in
+      # the background colour around the cells.
+      "${clean[@]}" xterm -T terminal-matrix -geometry 80x25 -fa "$font" -fs 11 -cm -tn xterm-mono \
+        -fg '#ffb000' -bg '#1c1200' -b 0 -e $session & ;;
     kitty)
       "${clean[@]}" kitty --title terminal-matrix -o font_family="$font" -o font_size=11 \
         -o initial_window_width=80c -o initial_window_height=25c -o remember_window_size=no \
@@ -323,12 +339,16 @@ EOF
   local rows columns colourterm colours
   read -r rows columns <"$out/size"
   colourterm=$(cat "$out/colorterm")
-  note "terminal: TERM=$(cat "$out/term") COLORTERM=${colourterm:-unset}, $columns x $rows$([ -s "$out/sty" ] && echo ", inside GNU screen")"
+  local sty
+  sty=$(cat "$out/sty")
+  note "terminal: TERM=$(cat "$out/term") COLORTERM=${colourterm:-unset}, $columns x $rows${sty:+, inside GNU screen}"
   # The colours the programs must draw in: 24-bit where COLORTERM asks for
   # them, except inside GNU screen, which passes none (whatever COLORTERM
   # it handed on); else the ANSI colours.
   colours=ansi
-  [ "$colourterm" = truecolor ] && [ ! -s "$out/sty" ] && colours=truecolor
+  [ "$colourterm" = truecolor ] && [ -z "$sty" ] && colours=truecolor
+  # An entry without colours (colors below 8, or none): the monochrome look.
+  [ "$(cat "$out/colors")" -lt 8 ] 2>/dev/null && colours=mono
 
   # tm4: the session, then the screen against the model.
   local title_before title_during title_after
@@ -413,7 +433,11 @@ EOF
   [ "$number" = 5931 ] || { verdict=FAIL; note "keys: the entry gave ${number:-nothing}, not 5931"; }
   [ "$settings" = same ] || verdict=FAIL
   [ "$title" = same ] || verdict=FAIL
-  case "$picture" in ok*) ;; *) verdict=FAIL; note "raysweep: ${picture:-no check}" ;; esac
+  case "$picture" in
+    ok*) ;;
+    n/a*) note "raysweep: picture $picture" ;;
+    *) verdict=FAIL; note "raysweep: ${picture:-no check}" ;;
+  esac
   grep -q 'ended with status\|did not end\|never put' "$out/notes" && verdict=FAIL
   printf '%s|%s|%s|%s|%s|%s|%s\n' "$emulator" "${cells%% *}" "${number:-?}" "$settings" "$title" \
     "${picture%% *}" "$verdict" >"$out/result"

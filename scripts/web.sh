@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds the web page in out/web/: index.html, tm4 and raysweep compiled to
 # WebAssembly with emscripten (each one .js file with its WebAssembly inside,
-# so that the page also runs from file://), and the terminal widget's files.
+# so that the page also runs from file://), the terminal widget's files, and
+# what makes it an installable page that opens offline over HTTP(S): its
+# manifest, its icons (drawn from raysweep's icon) and its service worker,
+# which names the build by a hash of the files shipped.
 #   web.sh            (scripts/setup.sh web installs what it needs)
 set -eu
 cd "$(dirname "$0")/.."
@@ -24,8 +27,23 @@ fi
 emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web
 
+# The icons' drawer is native: configured from the same list, without emcmake.
+cmake -S web -B build-web/native -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web/native --target render_icon
+
+rm -rf out/web
 mkdir -p out/web
-cp web/index.html web/page.js web/page.css out/web/
+cp web/index.html web/page.js web/page.css web/manifest.webmanifest out/web/
 cp build-web/tm4.js build-web/raysweep.js out/web/
 cp node_modules/@xterm/xterm/lib/xterm.js node_modules/@xterm/xterm/css/xterm.css out/web/
+for size in 192 512; do
+  build-web/native/render_icon "$size" "out/web/icon-$size.png"
+done
+
+# The service worker: the build's name, a hash of every other file shipped
+# (their names and bytes), and the list of them, written into it.
+files=$(cd out/web && LC_ALL=C ls)
+build=$(cd out/web && printf '%s\n' $files | xargs sha256sum | sha256sum | cut -c1-16)
+list=$(printf "'%s', " $files | sed 's/, $//')
+sed -e "s/@BUILD@/$build/" -e "s/@FILES@/$list/" web/service_worker.js >out/web/service_worker.js
 echo "web: out/web/ built ($(cat out/web/* | gzip -9 | wc -c) bytes gzipped in all)"

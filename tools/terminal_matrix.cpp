@@ -14,15 +14,17 @@
 //       succeeds when SHOT shows the screen cleared with the cursor drawn
 //       at its top-left: the terminal has drawn all it was sent, so that
 //       the cursor's looks can be taken.
-//   terminal_matrix show-grid ROWS COLUMNS, terminal_matrix show-palette
-//       print the two calibration screens in the terminal under test.
+//   terminal_matrix show-grid ROWS COLUMNS [mono], terminal_matrix show-palette
+//       print the two calibration screens in the terminal under test (the
+//       grid in reverse video and plain cells where it has no colours).
 //   terminal_matrix tm4 GRID PALETTE SHOT ROWS COLUMNS COLOURS
 //       compares the screenshot SHOT (PPM) with that screen, cell by cell,
 //       and reads the number on the status line.
 //   terminal_matrix raysweep GRID PALETTE SHOT ROWS COLUMNS COLOURS
 //       checks raysweep's picture in SHOT: its colours, 4:3 shape, place.
 //   COLOURS is "truecolor" where the programs should draw in 24-bit colour
-//   (COLORTERM=truecolor, outside GNU screen), anything else for the ANSI
+//   (COLORTERM=truecolor, outside GNU screen), "mono" where the terminal's
+//   entry has no colours (the monochrome look), anything else for the ANSI
 //   colours.
 //
 // GRID and PALETTE are screenshots of the two calibration screens, shown
@@ -134,7 +136,8 @@ std::optional<Image> read_ppm(const std::string& path) {
 
 // ---------------------------------------------------------------------------
 // Where the cells are. The grid screen fills every cell with a checkerboard
-// of bright magenta and bright green backgrounds; the two commonest
+// of bright magenta and bright green backgrounds (on a terminal without
+// colours, of reverse-video and plain cells); the two commonest
 // colours that are not the (black) root window are those two, and the box
 // they fill is the terminal's grid of cells.
 struct Grid {
@@ -202,16 +205,25 @@ std::optional<Grid> find_grid(const Image& image, int rows, int columns, std::st
 // How this terminal shows each colour, read off the palette screen: row 1
 // the 16 ANSI backgrounds (two cells each), row 2 the PC palette in 24-bit
 // colour, row 3 the 16 ANSI foregrounds as full blocks, row 4 the digits
-// 0 to 9, and further down, cells in the terminal's default background.
+// 0 to 9, row 5 the same in bold, row 6 cells in reverse video (the
+// terminal's default foreground as their background), and further down,
+// cells in the terminal's default background.
 struct Palette {
   std::array<Colour, 16> ansi_background{};
   std::array<Colour, 16> true_colour{};
   std::array<Colour, 16> ansi_foreground{};
   Colour default_background{};
+  Colour default_foreground{};
   std::array<std::vector<bool>, 10> digits;  // glyph masks, cell sized
+  std::array<std::vector<bool>, 10> bold_digits;
   // Whether the programs send 24-bit colours here (the script says so):
   // then a PC colour shows as its 24-bit form, else as its ANSI colour.
   bool programs_use_true_colour = false;
+  // A terminal without colours: the programs show the monochrome look, a
+  // cell lit (reverse video: the default foreground behind the glyph) where
+  // its background is not black, every other cell on the terminal's own
+  // background with its glyph in the default foreground.
+  bool monochrome = false;
   Colour background_of(int pc) const {
     return programs_use_true_colour ? true_colour[pc] : ansi_background[ansi_for_pc[pc]];
   }
@@ -225,16 +237,19 @@ struct Palette {
 constexpr int palette_true_colour_row = 2;
 constexpr int palette_foreground_row = 3;
 constexpr int palette_digit_row = 4;
+constexpr int palette_bold_digit_row = 5;
+constexpr int palette_reverse_row = 6;
 constexpr int palette_default_row = 8;
 
 // The two calibration screens, as the bytes the script prints in the
 // terminal under test (cursor hidden, nothing scrolled).
-void show_grid_screen(int rows, int columns) {
+void show_grid_screen(int rows, int columns, bool monochrome) {
   std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
+  const char* first = monochrome ? "\x1b[7m " : "\x1b[105m ";
+  const char* second = monochrome ? "\x1b[27m " : "\x1b[102m ";
   for (int row = 1; row <= rows; ++row) {
     out += "\x1b[" + std::to_string(row) + ";1H";
-    for (int column = 1; column <= columns; ++column)
-      out += (row + column) % 2 == 0 ? "\x1b[105m " : "\x1b[102m ";
+    for (int column = 1; column <= columns; ++column) out += (row + column) % 2 == 0 ? first : second;
   }
   out += "\x1b[0m";
   std::cout << out << std::flush;
@@ -252,6 +267,8 @@ void show_palette_screen() {
   for (int index = 0; index < 16; ++index)
     out += "\x1b[" + std::to_string(index < 8 ? 30 + index : 90 + index - 8) + "m\u2588\u2588";
   out += "\x1b[0m\x1b[" + std::to_string(palette_digit_row) + ";1H\x1b[40;96m0123456789\x1b[0m";
+  out += "\x1b[" + std::to_string(palette_bold_digit_row) + ";1H\x1b[1;40;96m0123456789\x1b[0m";
+  out += "\x1b[" + std::to_string(palette_reverse_row) + ";1H\x1b[7m    \x1b[0m";
   std::cout << out << std::flush;
 }
 
@@ -295,10 +312,14 @@ Palette read_palette(const Image& image, const Grid& grid) {
     palette.ansi_foreground[index] = grid.centre(image, palette_foreground_row, 2 * index + 1);
   }
   palette.default_background = grid.centre(image, palette_default_row, 40);
+  palette.default_foreground = grid.centre(image, palette_reverse_row, 2);
   for (int digit = 0; digit < 10; ++digit) {
     int strength = 0;
     palette.digits[digit] = glyph_mask(image, grid, palette_digit_row, digit + 1,
                                        dominant_colour(image, grid, palette_digit_row, digit + 1), strength);
+    palette.bold_digits[digit] =
+        glyph_mask(image, grid, palette_bold_digit_row, digit + 1,
+                   dominant_colour(image, grid, palette_bold_digit_row, digit + 1), strength);
   }
   return palette;
 }
@@ -311,17 +332,19 @@ char read_digit(const Image& image, const Grid& grid, const Palette& palette, in
   if (strength < 40) return ' ';
   char best = '?';
   double best_mismatch = 0.08;
-  for (int digit = 0; digit < 10; ++digit) {
-    const std::vector<bool>& model = palette.digits[digit];
-    if (model.size() != mask.size()) continue;
-    long different = 0;
-    for (std::size_t at = 0; at < mask.size(); ++at) different += mask[at] != model[at];
-    const double mismatch = static_cast<double>(different) / static_cast<double>(mask.size());
-    if (mismatch < best_mismatch) {
-      best_mismatch = mismatch;
-      best = static_cast<char>('0' + digit);
+  // Plain or bold (the monochrome look shows bright colours as bold).
+  for (const auto* models : {&palette.digits, &palette.bold_digits})
+    for (int digit = 0; digit < 10; ++digit) {
+      const std::vector<bool>& model = (*models)[digit];
+      if (model.size() != mask.size()) continue;
+      long different = 0;
+      for (std::size_t at = 0; at < mask.size(); ++at) different += mask[at] != model[at];
+      const double mismatch = static_cast<double>(different) / static_cast<double>(mask.size());
+      if (mismatch < best_mismatch) {
+        best_mismatch = mismatch;
+        best = static_cast<char>('0' + digit);
+      }
     }
-  }
   return best;
 }
 
@@ -362,6 +385,7 @@ std::optional<Loaded> load(char** arguments, std::string& why) {
   if (!grid) return std::nullopt;
   Palette palette = read_palette(*palette_image, *grid);
   palette.programs_use_true_colour = std::string(arguments[5]) == "truecolor";
+  palette.monochrome = std::string(arguments[5]) == "mono";
   return Loaded{*grid, palette, *shot};
 }
 
@@ -405,13 +429,24 @@ CellCheck check_tm4_at(const Loaded& loaded, int row_offset, int column_offset) 
       cell.background = 0;
       if (inside) cell = model.cell(model_row, model_column);
       const Colour centre = grid.centre(loaded.shot, row, column);
-      const Colour background = palette.background_of(cell.background & 7);
+      Colour background = palette.background_of(cell.background & 7);
+      Colour foreground = palette.foreground_of(cell.foreground & 15);
+      std::string background_name = pc_names[cell.background & 7];
+      std::string foreground_name = pc_names[cell.foreground & 15];
+      if (palette.monochrome) {
+        const bool lit = (cell.background & 7) != 0;
+        background = lit ? palette.default_foreground : palette.default_background;
+        foreground = lit ? palette.default_background : palette.default_foreground;
+        background_name = lit ? "reverse video" : "the default background";
+        foreground_name = lit ? "the default background" : "the default foreground";
+        // Black (or dark grey) on black shows nothing.
+        if (!lit && (cell.foreground & 7) == 0) cell.code = ' ';
+      }
       if (shows(centre, palette.default_background) && !shows(palette.default_background, background))
         ++check.default_background;
       if (is_blank_code(cell.code)) {
         if (!shows(centre, background))
-          note(row, column, "should be a blank in " + std::string(pc_names[cell.background & 7]) +
-                                ", shows " + hex(centre));
+          note(row, column, "should be a blank in " + background_name + ", shows " + hex(centre));
         continue;
       }
       // A glyph: mostly background (over the whole cell, so that a bold
@@ -426,15 +461,15 @@ CellCheck check_tm4_at(const Loaded& loaded, int row_offset, int column_offset) 
           pixels.push_back(loaded.shot.at(x, y));
       if (!shows(background_shown, background)) {
         note(row, column, "'" + std::string(cp437_to_utf8(cell.code)) + "' should stand on " +
-                              pc_names[cell.background & 7] + ", stands on " + hex(background_shown));
+                              background_name + ", stands on " + hex(background_shown));
         continue;
       }
       Colour strongest = background_shown;
       for (const Colour pixel : pixels)
         if (distance(pixel, background_shown) > distance(strongest, background_shown)) strongest = pixel;
-      if (!glyph_in(strongest, background_shown, palette.foreground_of(cell.foreground & 15)))
+      if (!glyph_in(strongest, background_shown, foreground))
         note(row, column, "'" + std::string(cp437_to_utf8(cell.code)) + "' should be in " +
-                              pc_names[cell.foreground & 15] + ", strongest pixel " + hex(strongest));
+                              foreground_name + ", strongest pixel " + hex(strongest));
     }
   // The status line's number, read with the terminal's own digits.
   for (int column = 30; column <= 45; ++column) {
@@ -505,6 +540,13 @@ int check_raysweep(char** arguments) {
   }
   const Grid& grid = loaded->grid;
   const Palette& palette = loaded->palette;
+  if (palette.monochrome) {
+    // The picture is its colours alone; a terminal without colours has
+    // none to show (the run itself is still held to its settings, title
+    // and status).
+    std::cout << "picture n/a no colours to show the picture in\n";
+    return 0;
+  }
   // Each pixel of the grid: the PC colour it shows (in any of the ways the
   // terminal may show it), 16 for the default background, 17 for none.
   constexpr int default_label = 16, unknown_label = 17;
@@ -756,8 +798,8 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "contain" && argc >= 4) return contain(std::atoi(argv[2]), argv + 3);
   if (command == "expected") return print_expected();
-  if (command == "show-grid" && argc == 4) {
-    show_grid_screen(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (command == "show-grid" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "mono"))) {
+    show_grid_screen(std::atoi(argv[2]), std::atoi(argv[3]), argc == 5);
     return 0;
   }
   if (command == "show-palette") {
@@ -770,7 +812,7 @@ int main(int argc, char** argv) {
   if (command == "raysweep" && argc == 8) return check_raysweep(argv + 2);
   std::cerr << "usage: terminal_matrix contain SECONDS COMMAND...\n"
                "       terminal_matrix expected\n"
-               "       terminal_matrix show-grid ROWS COLUMNS | show-palette\n"
+               "       terminal_matrix show-grid ROWS COLUMNS [mono] | show-palette\n"
                "       terminal_matrix cursor GRID.ppm ROWS COLUMNS SHOT.ppm...\n"
                "       terminal_matrix cleared GRID.ppm ROWS COLUMNS SHOT.ppm\n"
                "       terminal_matrix tm4|raysweep GRID.ppm PALETTE.ppm SHOT.ppm ROWS COLUMNS COLOURS\n";

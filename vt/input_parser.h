@@ -50,7 +50,7 @@ struct InputToken {
 };
 
 // Whether strings are taken as such: only while a query's answers are
-// expected. Otherwise ESC P, ESC _ and the rest are ESC and a byte, as the
+// expected or still due. Otherwise ESC P, ESC _ and the rest are ESC and a byte, as the
 // keys Alt+Shift+P or Alt+_ send them.
 enum class InputMode { keys, keys_and_answers };
 

@@ -192,6 +192,9 @@
       stop() {
         stopped = true;
         wake = null;
+        // Its sound device let go of at once, not whenever it is collected.
+        if (audio) audio.close().catch(() => {});
+        audio = null;
       },
       type(text) {
         state.keyTime = performance.now();
@@ -218,6 +221,27 @@
     return loaded[name];
   }
 
+  // Each program's WebAssembly compiled once for the page, and a fresh
+  // instance of that module for each start. Compiled anew at every start
+  // (as the programs' own loader does), Chromium keeps about 0.3 MB of native
+  // memory for each compilation after its instance has gone.
+  const compiled = {};
+  function compiledProgram(name) {
+    if (!(name in compiled)) {
+      // The WebAssembly sits inside the program's script as a data: URL.
+      const found = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(window[programs[name].factory]);
+      if (found) {
+        const text = atob(found[1]);
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+        compiled[name] = WebAssembly.compile(bytes);
+      } else {
+        compiled[name] = null;  // the loader's own way, then
+      }
+    }
+    return compiled[name];
+  }
+
   async function start(name) {
     if (!programs[name]) name = 'tm4';
     if (session) session.stop();
@@ -240,7 +264,16 @@
     terminal.focus();
     await loadScript(name);
     if (session !== page) return;
-    window[programs[name].factory]({ page, print() {}, printErr(text) { console.error(text); } });
+    const settings = { page, print() {}, printErr(text) { console.error(text); } };
+    const module = compiledProgram(name);
+    if (module) {
+      settings.instantiateWasm = (imports, receive) => {
+        module.then(compiledModule => WebAssembly.instantiate(compiledModule, imports))
+          .then(instance => receive(instance), error => console.error(`${programs[name].script}: ${error}`));
+        return {};
+      };
+    }
+    window[programs[name].factory](settings);
   }
 
   terminal.onData(data => { if (session && state.program === 'tm4') session.type(data); });
@@ -354,6 +387,19 @@
   touchScreen.addEventListener('change', fitScreen);
   fitScreen();
   if (document.fonts) document.fonts.ready.then(fitScreen);
+
+  // Served over HTTP(S), the page can be installed (its manifest) and keeps
+  // a copy of its files for opening it again without the network
+  // (service_worker.js). From file:// it has its files at hand and neither:
+  // a browser fetches no manifest from a file. No network is no error.
+  if (/^https?:$/.test(location.protocol)) {
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+    if ('serviceWorker' in navigator)
+      window.addEventListener('load', () => navigator.serviceWorker.register('service_worker.js').catch(() => {}));
+  }
 
   document.getElementById('again').addEventListener('click', () => start(state.program));
   window.addEventListener('hashchange', () => start(location.hash.slice(1)));

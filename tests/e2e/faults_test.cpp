@@ -321,6 +321,20 @@ TEST_F(Tm4Faults, UnderNohupTheKeysComeFromTheTerminal) {
   std::remove(written.c_str());
 }
 
+// nohup raysweep in a terminal: its keys come from the terminal too, and
+// the space bar ends it, where before it ended at once.
+TEST(RaysweepUnderNohup, TheSpaceBarFromTheTerminalEndsIt) {
+  PtyTerminal terminal;
+  SpawnOptions options;
+  options.arguments = {"--terminal"};
+  options.stdin_write_only = true;
+  options.ignored_signals = {SIGHUP};
+  terminal.spawn(RAYSWEEP_PATH, options);
+  EXPECT_FALSE(terminal.wait_exit(1500ms).has_value()) << "raysweep ended before any key";
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+}
+
 // Standard input that cannot be read and no terminal to read instead: one
 // line says so, and the status is not an orderly end's.
 TEST(Tm4UnreadableInput, WithNoTerminalSaysSoAndFails) {

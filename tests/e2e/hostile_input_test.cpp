@@ -64,7 +64,10 @@ TEST(HostileInput, TheSpaceBarEndsRaysweepAfterKeysThatStartAString) {
       terminal.type(key.typed);
       terminal.pump(100ms);
       terminal.type(" ");
-      EXPECT_EQ(terminal.wait_exit(2s), 0) << name << ": the space bar was not seen";
+      // Unanswered, the queries hold the start for their window (2 s, for a
+      // far link); the space bar typed meanwhile acts after it.
+      EXPECT_EQ(terminal.wait_exit(answers == Answers::none ? 5s : 2s), 0)
+          << name << ": the space bar was not seen";
     }
   }
 }

@@ -103,9 +103,9 @@ TEST(Tone, WithoutSdlsLibraryTm4RunsAndRingsTheBellForTheTone) {
 
 // A burst of wrong keys at the quit prompt, then N: the tones are bounded
 // as a PC's keyboard buffer bounded the keys (the one sounding and 15
-// behind it), and the prompt answers N at once instead of after a tone for
-// each key before it (100 keys: 11 s). With the bell for the tone, and
-// with SDL's audio written to a file.
+// behind it), and the prompt answers N without waiting for them, instead
+// of after a tone for each key before it (100 keys: 11 s). With the bell
+// for the tone, and with SDL's audio written to a file.
 TEST(Tone, ABurstOfWrongKeysAtTheQuitPromptIsBoundedAndNAnswersAtOnce) {
   constexpr int most_tones = 16;
   const double tone_seconds = 2 / 18.2;
@@ -131,9 +131,11 @@ TEST(Tone, ABurstOfWrongKeysAtTheQuitPromptIsBoundedAndNAnswersAtOnce) {
     EXPECT_TRUE(terminal.wait_until([&] { return terminal.row_text(23, 30, 48) == " 0" + std::string(17, ' '); },
                                     2000ms))
         << terminal.row_text(23, 30, 48);
+    // Sooner than the tones kept could sound one after another: the prompt
+    // did not wait for them (build/bench_tm4 measures how soon).
     const double answered_after =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
-    EXPECT_LT(answered_after, 1.0);
+    EXPECT_LT(answered_after, most_tones * tone_seconds);
     terminal.settle(300ms);
     if (!with_audio) {
       EXPECT_GE(terminal.bells() - bells, 1);

@@ -4,7 +4,8 @@
 // against the wipes' own picture; the page's size, the time to the title,
 // the idle loop and a key's time to the screen printed as figures.
 //   WEB_REFERENCE=build/web_reference node --test tests/web/browser_test.mjs
-// WEB_REFERENCE: the native helper (default build/web_reference). The page is read
+// WEB_REFERENCE: the native helper (default build/web_reference); RENDER_ICON:
+// the native build's icon drawer (default build/render_icon). The page is read
 // from out/web/ (scripts/web.sh). TM_WEB_SCREENSHOT_DIR: where to put the
 // screenshots (the README's).
 import { test, before, after } from 'node:test';
@@ -21,6 +22,7 @@ import puppeteer from 'puppeteer-core';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const webDirectory = path.join(root, 'out/web');
 const reference = path.resolve(process.env.WEB_REFERENCE ?? path.join(root, 'build/web_reference'));
+const renderIcon = path.resolve(process.env.RENDER_ICON ?? path.join(root, 'build/render_icon'));
 const screenshotDirectory = process.env.TM_WEB_SCREENSHOT_DIR;
 
 // The page's files, gzipped, may come to this much in all.
@@ -33,48 +35,79 @@ const keyBytes = { Backspace: [0x7f], F1: [0x1b, 0x4f, 0x50], Enter: [0x0d], Esc
 let browser;
 let server;
 let origin;
-let profile;
 
 function contentType(file) {
-  return { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }[path.extname(file)] ??
+  return { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png',
+           '.webmanifest': 'application/manifest+json' }[path.extname(file)] ??
          'application/octet-stream';
 }
 
-before(async () => {
-  // A static host on this machine: the page's folder and nothing else.
-  server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname).slice(1) || 'index.html';
-    const file = path.join(webDirectory, path.basename(name));
-    if (!fs.existsSync(file)) {
+// A static host on this machine: the page's folder and nothing else, or
+// in place of some of its files (by name) other bytes.
+function pageHost(replaced = {}) {
+  const host = http.createServer((request, response) => {
+    const name = path.basename(decodeURIComponent(new URL(request.url, 'http://localhost').pathname).slice(1) ||
+                               'index.html');
+    const file = path.join(webDirectory, name);
+    const body = replaced[name] ?? (fs.existsSync(file) ? fs.readFileSync(file) : null);
+    if (body === null) {
       response.writeHead(404);
       response.end();
       return;
     }
     response.writeHead(200, { 'Content-Type': contentType(file) });
-    response.end(fs.readFileSync(file));
+    response.end(body);
   });
-  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
+  return host;
+}
 
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tm-web-profile-'));
+// Listens on 127.0.0.1 (on the port given, or any) and says where.
+async function listen(host, port = 0) {
+  await new Promise(resolve => host.listen(port, '127.0.0.1', resolve));
+  return `http://127.0.0.1:${host.address().port}`;
+}
+
+// Stops a host at once, its open connections too.
+async function stopHost(host) {
+  const closed = new Promise(resolve => host.close(resolve));
+  host.closeAllConnections();
+  await closed;
+}
+
+// Debian's Chromium, headless, on a fresh profile (removed by closeBrowser).
+const profiles = new Map();
+async function launchBrowser() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tm-web-profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`];
+                `--user-data-dir=${folder}`];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-                                     headless: true, args });
+  const launched = await puppeteer.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+                                            headless: true, args });
+  profiles.set(launched, folder);
+  return launched;
+}
+
+async function closeBrowser(launched) {
+  await launched.close();
+  fs.rmSync(profiles.get(launched), { recursive: true, force: true });
+}
+
+before(async () => {
+  server = pageHost();
+  origin = await listen(server);
+  browser = await launchBrowser();
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (browser) await closeBrowser(browser);
   if (server) server.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
 // A fresh tab that records every request it makes and every error it meets.
-async function openPage(url, viewport = { width: 1100, height: 760 }) {
-  const page = await browser.newPage();
+async function openPage(url, viewport = { width: 1100, height: 760 }, inBrowser = browser) {
+  const page = await inBrowser.newPage();
   const requests = [];
   const errors = [];
   page.on('request', request => requests.push(request.url()));
@@ -530,20 +563,23 @@ test('a screen reader hears what each key changed, and axe finds nothing serious
   await page.close();
 });
 
-// The resident memory of the browser's renderer processes, in bytes, after
-// a garbage collection on the page.
+// After a garbage collection on the page: the resident memory of the
+// browser's renderer processes, in bytes, and the page's JavaScript heap
+// (bytes) and DOM (nodes, event listeners).
 async function rendererMemory(page) {
   const client = await page.createCDPSession();
   await client.send('HeapProfiler.collectGarbage');
+  const heap = (await client.send('Runtime.getHeapUsage')).usedSize;
+  const { nodes, jsEventListeners } = await client.send('Memory.getDOMCounters');
   await client.detach();
-  const { processInfo } = await (await browser.target().createCDPSession()).send('SystemInfo.getProcessInfo');
+  const { processInfo } = await (await page.browser().target().createCDPSession()).send('SystemInfo.getProcessInfo');
   let total = 0;
   for (const { type, id } of processInfo) {
     if (type !== 'renderer') continue;
     const status = fs.readFileSync(`/proc/${id}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
     if (status) total += Number(status[1]) * 1024;
   }
-  return total;
+  return { resident: total, heap, nodes, listeners: jsEventListeners };
 }
 
 test('the memory of 200 starts, tm4 and raysweep in turn, is bounded', async t => {
@@ -551,7 +587,11 @@ test('the memory of 200 starts, tm4 and raysweep in turn, is bounded', async t =
     t.skip('no /proc to read the renderer\'s memory from');
     return;
   }
-  const { page, errors } = await openPage(`${origin}/index.html`);
+  // A browser of its own, so that no other test's tabs, their processes
+  // still going away, count.
+  const alone = await launchBrowser();
+  t.after(() => closeBrowser(alone));
+  const { page, errors } = await openPage(`${origin}/index.html`, undefined, alone);
   const starts = 200;
   const figures = [];
   for (let count = 1; count <= starts; ++count) {
@@ -563,12 +603,16 @@ test('the memory of 200 starts, tm4 and raysweep in turn, is bounded', async t =
   }
   const mb = bytes => (bytes / 1e6).toFixed(1);
   console.log(`figure: the renderer's memory over ${starts} starts: ` +
-              figures.map(([count, bytes]) => `${mb(bytes)} MB after ${count}`).join(', '));
-  const growth = figures.at(-1)[1] - figures[0][1];
+              figures.map(([count, { resident }]) => `${mb(resident)} MB after ${count}`).join(', '));
+  console.log(`figure: the page's JavaScript heap and DOM over ${starts} starts: ` +
+              figures.map(([count, { heap, nodes, listeners }]) =>
+                `${mb(heap)} MB, ${nodes} nodes, ${listeners} listeners after ${count}`).join('; '));
+  const growth = figures.at(-1)[1].resident - figures[0][1].resident;
   console.log(`figure: from start 20 to start ${starts}: ${mb(growth)} MB (${(growth / (starts - 20) / 1e3).toFixed(0)} kB a start)`);
-  // About 0.3 MB a start remains (measured, its cause not yet found): the
-  // bound holds it there, well under what a start of either program holds.
-  assert.ok(growth < 0.5e6 * (starts - 20), `the renderer grew ${mb(growth)} MB from start 20 to start ${starts}`);
+  // Each program compiled anew at every start, Chromium kept about 0.27 MB
+  // a start (544 MB after 20 starts, 594 MB after 200); compiled once for
+  // the page, the renderer stays within a few MB of noise either way.
+  assert.ok(growth < 0.1e6 * (starts - 20), `the renderer grew ${mb(growth)} MB from start 20 to start ${starts}`);
   assert.deepEqual(errors, [], 'errors on the page');
   await page.close();
 });
@@ -799,8 +843,126 @@ test('the page runs both programs from the file system', async () => {
   await page.evaluate(() => new Promise(resolve => setTimeout(resolve, 300)));
   assert.equal(await page.evaluate(() => tally.state.linesShown), 0, 'the raysweep left behind still draws');
   await step(page, 'the title after raysweep', []);
+  assert.equal(await page.evaluate(() => navigator.serviceWorker?.controller ?? null), null,
+               'no service worker from a file');
   const folder = pathToFileURL(webDirectory).href + '/';
   assert.deepEqual(requestsElsewhere(requests, folder), [], 'requests outside the page\'s folder');
   assert.deepEqual(errors, [], 'errors on the page');
   await page.close();
+});
+
+// The page's service worker and its caches, as the page sees them.
+async function offlineState(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const names = await caches.keys();
+    const cached = {};
+    for (const name of names)
+      cached[name] = (await (await caches.open(name)).keys()).map(request => new URL(request.url).pathname.slice(1)).sort();
+    return { controlled: navigator.serviceWorker.controller !== null,
+             active: registration?.active?.state ?? null, waiting: registration?.waiting?.state ?? null,
+             caches: cached };
+  });
+}
+
+test('served over HTTP the page can be installed, and opens offline after the first visit', async () => {
+  // A host of its own: an origin, so a service worker and caches, of its own.
+  const host = pageHost();
+  const place = await listen(host);
+  const port = Number(new URL(place).port);
+  let { page, errors } = await openPage(`${place}/index.html`);
+  const client = await page.createCDPSession();
+
+  // The manifest and its icons, as Chromium reads them.
+  await waitUntil(page, 'the service worker active and the page in its hands',
+                  () => navigator.serviceWorker.controller !== null, undefined, 20000);
+  const manifest = await client.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, [], 'errors in the manifest');
+  assert.equal(manifest.url, `${place}/manifest.webmanifest`, "the page's manifest");
+  const declared = JSON.parse(manifest.data);
+  assert.equal(declared.display, 'standalone', 'installed, the page opens in a window of its own');
+  const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+  console.log(`figure: Chromium's installability errors for the page: ${JSON.stringify(installabilityErrors)}`);
+  assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
+  // The icons raysweep's native build draws, at the sizes installing asks for.
+  for (const size of [192, 512]) {
+    const icon = declared.icons.find(entry => entry.sizes === `${size}x${size}`);
+    assert.ok(icon, `an icon of ${size} x ${size} (${JSON.stringify(declared.icons)})`);
+    const drawn = path.join(os.tmpdir(), `tm-web-icon-${process.pid}-${size}.png`);
+    execFileSync(renderIcon, [String(size), drawn]);
+    const native = fs.readFileSync(drawn);
+    fs.rmSync(drawn);
+    const served = await page.evaluate(async source => {
+      const response = await fetch(source);
+      const bytes = new Uint8Array(await response.clone().arrayBuffer());
+      const bitmap = await createImageBitmap(await response.blob());
+      return { bytes: Array.from(bytes), width: bitmap.width, height: bitmap.height };
+    }, icon.src);
+    assert.deepEqual([served.width, served.height], [size, size], `${icon.src} is ${size} x ${size}`);
+    assert.ok(Buffer.from(served.bytes).equals(native), `${icon.src} is raysweep's icon, as render_icon draws it`);
+  }
+
+  // Every file of the page in one cache, named after the build.
+  const shipped = fs.readdirSync(webDirectory).filter(file => file !== 'service_worker.js').sort();
+  const first = await offlineState(page);
+  const [firstCache] = Object.keys(first.caches);
+  assert.deepEqual(Object.values(first.caches), [shipped], "one cache, of the page's files");
+
+  // No network: the host stopped and the tab offline. Opened again, both
+  // programs start from the cache.
+  await stopHost(host);
+  await client.send('Network.emulateNetworkConditions',
+                    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await page.reload();
+  await settled(page, 0);
+  await step(page, 'the title offline', []);
+  await step(page, 'the menu offline', ['Space']);
+  await page.evaluate(() => { location.hash = '#raysweep'; });
+  await waitUntil(page, 'raysweep drawing offline',
+                  () => tally.state.program === 'raysweep' && tally.state.linesShown >= 50);
+  await expectCanvasIsModel(page, 'offline');
+  assert.deepEqual(errors, [], 'errors on the page offline');
+
+  // Another build on the same host: a worker of another name, a page with
+  // other bytes. Its worker fills a cache of its own while this page runs
+  // from the old one; once no page of the old build is open it takes over,
+  // and the old build's cache is gone.
+  const newer = fs.readFileSync(path.join(webDirectory, 'service_worker.js'), 'latin1')
+    .replace(/^const build = '([0-9a-f]+)';$/m, "const build = 'newer$1';");
+  assert.match(newer, /const build = 'newer/, "the worker names its build");
+  const newerPage = fs.readFileSync(path.join(webDirectory, 'index.html'), 'latin1')
+    .replace('</body>', '<!-- the newer build -->\n</body>');
+  const newerHost = pageHost({ 'service_worker.js': Buffer.from(newer, 'latin1'),
+                               'index.html': Buffer.from(newerPage, 'latin1') });
+  await listen(newerHost, port);
+  try {
+    await client.send('Network.emulateNetworkConditions',
+                      { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await page.goto(`${place}/index.html`);
+    await settled(page, 0);
+    await waitUntil(page, "the newer build's worker installed, waiting",
+                    () => navigator.serviceWorker.getRegistration().then(registration => registration?.waiting?.state === 'installed'),
+                    undefined, 20000);
+    const meanwhile = await offlineState(page);
+    assert.ok(!(await page.content()).includes('the newer build'), 'the page still the old build');
+    assert.equal(Object.keys(meanwhile.caches).length, 2, "the old build's cache and the newer one's");
+    assert.deepEqual(errors, [], 'errors on the page');
+    await page.close();
+
+    ({ page, errors } = await openPage(`${place}/index.html`));
+    await waitUntil(page, "the newer build's cache alone",
+                    first => caches.keys().then(names => names.length === 1 && names[0] !== first),
+                    firstCache, 20000);
+    const after = await offlineState(page);
+    assert.ok(Object.keys(after.caches)[0].endsWith(`newer${firstCache.split('-').at(-1)}`),
+              `the newer build's cache (${Object.keys(after.caches)})`);
+    assert.deepEqual(Object.values(after.caches), [shipped], "the newer cache has all the page's files");
+    assert.ok((await page.content()).includes('the newer build'), 'the page is the newer build');
+    await settled(page, 0);
+    await step(page, 'the title of the newer build', []);
+    assert.deepEqual(errors, [], 'errors on the page');
+    await page.close();
+  } finally {
+    await stopHost(newerHost);
+  }
 });

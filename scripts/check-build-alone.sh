@@ -13,7 +13,6 @@
 #   check-build-alone.sh
 set -eu
 cd "$(dirname "$0")/.."
-root=$(pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM
 failures=0
@@ -75,7 +74,7 @@ run_hidden() {
   libdir=$(pc_without $modules)
   ignore=$(cmake_dirs $packages)
   for module in $modules; do
-    if PKG_CONFIG_LIBDIR=$libdir PKG_CONFIG_PATH= pkg-config --exists "$module"; then
+    if PKG_CONFIG_LIBDIR=$libdir PKG_CONFIG_PATH='' pkg-config --exists "$module"; then
       fail "$name: could not hide $module from pkg-config"
     fi
   done

@@ -88,6 +88,9 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   if (keys_from_terminal && screen_fd_ >= 0)
     terminal_settings::keypad_transmit(profile_.terminfo.keypad_transmit_on,
                                        profile_.terminfo.keypad_transmit_off);
+  // A signal may cut a frame short inside the line-drawing set.
+  if (screen_fd_ >= 0 && presenter_.look().glyphs.uses_line_drawing())
+    terminal_settings::end_line_drawing_with(presenter_.look().glyphs.line_drawing_off());
   queries_.attach(keys_from_terminal ? &keys_ : nullptr, screen_fd_,
                   screen_ == ScreenSink::controlling_terminal,
                   [this](std::string_view bytes) { send(bytes); });

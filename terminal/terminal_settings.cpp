@@ -44,6 +44,7 @@ struct SettingsState {
   };
   Text keypad_on;
   Text keypad_off;
+  Text line_drawing_off;
   Text cursor_shape_back;
   // Answers on their way, and until when they are waited for at most (the
   // steady clock's count). The time is written while the flag is clear.
@@ -235,6 +236,8 @@ std::string_view keypad_transmit_off() {
   return {state.keypad_off.bytes, static_cast<std::size_t>(state.keypad_off.length)};
 }
 
+void end_line_drawing_with(std::string_view off) { keep(state.line_drawing_off, off); }
+
 void give_cursor_shape_back(std::string_view decscusr) { keep(state.cursor_shape_back, decscusr); }
 
 void answers_due(std::chrono::steady_clock::time_point until) {
@@ -254,6 +257,8 @@ void give_back_now() {
   set_hold(Hold::given_back);
   if (is_recorded()) ::tcsetattr(state.key_fd, TCSANOW, &state.original);
   if (state.screen_fd >= 0) {
+    // Before anything else is drawn: text in the set would come out as lines.
+    send_kept(state.line_drawing_off);
     const char* const removal = state.picture_removal;
     if (removal != nullptr)
       write_without_blocking(state.screen_fd, removal, state.picture_removal_length);

@@ -70,6 +70,12 @@ void remove_picture_at_end(std::string_view removal);
 void keypad_transmit(std::string_view on, std::string_view off);
 // The keypad-transmit switch that turns it off ("" where there is none).
 std::string_view keypad_transmit_off();
+// The switch that ends the terminal's line-drawing set (terminfo's rmacs),
+// for a look that draws with the set: a frame switches it on only inside
+// its own bytes, so a signal arriving while one is written may find it on.
+// Sent first on a way out by signal. Copied; empty, or too long to keep,
+// sends nothing. Set before the terminal is claimed.
+void end_line_drawing_with(std::string_view off);
 // The cursor's shape to give back on a way out by signal (the DECSCUSR of
 // the user's own shape, or of the terminal's default); empty while the
 // program has not changed it. Copied.
@@ -82,8 +88,9 @@ void give_cursor_shape_back(std::string_view decscusr);
 void answers_due(std::chrono::steady_clock::time_point until);
 void answers_in();
 // Gives the terminal back at once: the answers still due read and dropped
-// (answers_due), the settings as recorded and the screen as
-// remove_picture_at_end and end_screen_as said, keypad-transmit mode off
+// (answers_due), the line-drawing set ended (end_line_drawing_with), the
+// settings as recorded and the screen as remove_picture_at_end and
+// end_screen_as said, keypad-transmit mode off
 // and the cursor's shape back, with writes that never block. Does nothing
 // when it is not taken. Async-signal-safe.
 void give_back_now();

@@ -2,6 +2,7 @@
 // operations, flushes and resizes, libvterm fed only the presenter's output
 // compared with the model after every flush. Seeds run on several threads.
 // Run: build/presenter_differential [operations, default 10000000] [threads, default 4]
+//        [colours (the default) | monochrome | line-drawing]
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,17 @@
 int main(int argc, char** argv) {
   const std::uint64_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10'000'000;
   const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 4;
+  const std::string look_name = argc > 3 ? argv[3] : "colours";
+  tally::e2e::DifferentialLook look = tally::e2e::DifferentialLook::colours;
+  if (look_name == "monochrome") {
+    look = tally::e2e::DifferentialLook::monochrome;
+  } else if (look_name == "line-drawing") {
+    look = tally::e2e::DifferentialLook::line_drawing;
+  } else if (look_name != "colours") {
+    std::fprintf(stderr, "presenter_differential: no look '%s' (colours, monochrome, line-drawing)\n",
+                 look_name.c_str());
+    return 2;
+  }
   // Seeds of a million operations each (the last one shorter).
   constexpr std::uint64_t per_seed = 1'000'000;
   const std::uint64_t seeds = (total + per_seed - 1) / per_seed;
@@ -36,7 +48,7 @@ int main(int argc, char** argv) {
       for (std::uint64_t seed = next_seed++; seed < seeds; seed = next_seed++) {
         const std::uint64_t operations = seed + 1 < seeds ? per_seed : total - seed * per_seed;
         const tally::e2e::DifferentialRun run =
-            tally::e2e::run_presenter_differential(1000 + seed, operations);
+            tally::e2e::run_presenter_differential(1000 + seed, operations, look);
         const std::lock_guard<std::mutex> hold(results_lock);
         sum.operations += run.operations;
         sum.flushes += run.flushes;

@@ -119,6 +119,8 @@ class TerminalPresenter {
       : look_{colours, false, blanks, CellGlyphs()} {}
   explicit TerminalPresenter(TerminalLook look) : look_(std::move(look)) {}
 
+  const TerminalLook& look() const { return look_; }
+
   // The bytes to send for this frame (empty when nothing changed).
   std::string render(const TextScreen& screen, TerminalSize size);
 

@@ -26,7 +26,7 @@ constexpr TerminalSize sizes[] = {
 
 }  // namespace
 
-std::string foreign_sequence(std::string_view bytes) {
+std::string foreign_sequence(std::string_view bytes, bool line_drawing) {
   constexpr std::string_view finals = "HABCDGXKJm";
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -35,6 +35,11 @@ std::string foreign_sequence(std::string_view bytes) {
     if (byte >= 0x20) continue;
     if (bytes.substr(at, 2) == "\x1bM") {  // RI
       ++at;
+      continue;
+    }
+    if (line_drawing &&
+        (bytes.substr(at, 3) == "\x1b(0" || bytes.substr(at, 3) == "\x1b(B")) {
+      at += 2;
       continue;
     }
     if (byte != 0x1b || at + 1 >= bytes.size() || bytes[at + 1] != '[')
@@ -74,10 +79,39 @@ std::string describe(const char* what, int row, int column, const std::string& e
   return text.str();
 }
 
+// The VT100's line-drawing characters as a terminal shows them.
+char32_t drawn_line_character(char line_character) {
+  switch (line_character) {
+    case '`': return 0x25C6;
+    case 'a': return 0x2592;
+    case 'f': return 0x00B0;
+    case 'g': return 0x00B1;
+    case 'j': return 0x2518;
+    case 'k': return 0x2510;
+    case 'l': return 0x250C;
+    case 'm': return 0x2514;
+    case 'n': return 0x253C;
+    case 'q': return 0x2500;
+    case 't': return 0x251C;
+    case 'u': return 0x2524;
+    case 'v': return 0x2534;
+    case 'w': return 0x252C;
+    case 'x': return 0x2502;
+    // libvterm draws these two slanted: ⩽ and ⩾.
+    case 'y': return 0x2A7D;
+    case 'z': return 0x2A7E;
+    case '{': return 0x03C0;
+    case '|': return 0x2260;
+    case '}': return 0x00A3;
+    case '~': return 0x00B7;
+    default: return static_cast<unsigned char>(line_character);
+  }
+}
+
 }  // namespace
 
 std::string screen_difference(const TextScreen& model, const VtermScreen& terminal,
-                              bool true_colour, int first_row) {
+                              bool true_colour, int first_row, const CellGlyphs* glyphs) {
   const int rows = std::min(terminal.rows(), screen_rows);
   // Beyond the screen every cell is a black blank, never the terminal's own.
   const int outside = shown_colour(black, true_colour);
@@ -96,6 +130,12 @@ std::string screen_difference(const TextScreen& model, const VtermScreen& termin
       // The table's glyph; the no-break space goes out as a plain space.
       char32_t glyph = cp437_code_points[cell.code];
       if (glyph == 0x00A0) glyph = 0x0020;
+      // Outside UTF-8: the set's character, or the ASCII byte sent.
+      if (glyphs != nullptr && glyph != 0x0020) {
+        const std::string& bytes = glyphs->bytes(cell.code);
+        glyph = glyphs->in_line_drawing(cell.code) ? drawn_line_character(bytes[0])
+                                                   : static_cast<unsigned char>(bytes[0]);
+      }
       const std::string expected = utf8_of(glyph);
       const std::string text = shown.text.empty() ? " " : shown.text;
       if (text != expected) return describe("glyph", row, column, expected, text);
@@ -130,6 +170,48 @@ std::string screen_difference(const TextScreen& model, const VtermScreen& termin
   return {};
 }
 
+std::string monochrome_difference(const TextScreen& model, const VtermScreen& terminal,
+                                  int first_row) {
+  const int rows = std::min(terminal.rows(), screen_rows);
+  for (int row = 1; row <= terminal.rows(); ++row)
+    for (int column = row <= rows ? screen_columns + 1 : 1; column <= terminal.columns();
+         ++column) {
+      const ScreenCell shown = terminal.cell(row, column);
+      if (!(shown.text.empty() || shown.text == " ") || shown.background != -1 || shown.reverse)
+        return describe("outside the screen", row, column, "a dark blank",
+                        "\"" + shown.text + "\" on " + std::to_string(shown.background) +
+                            (shown.reverse ? " reversed" : ""));
+    }
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= screen_columns; ++column) {
+      const Cell cell = monochrome_cell(model.cell(row + first_row - 1, column));
+      const ScreenCell shown = terminal.cell(row, column);
+      char32_t glyph = cp437_code_points[cell.code];
+      if (glyph == 0x00A0) glyph = 0x0020;
+      const std::string expected = utf8_of(glyph);
+      const std::string text = shown.text.empty() ? " " : shown.text;
+      if (text != expected) return describe("glyph", row, column, expected, text);
+      if (shown.background != -1 || shown.foreground != -1)
+        return describe("colour", row, column, "none",
+                        std::to_string(shown.foreground) + " on " + std::to_string(shown.background));
+      const bool lit = cell.background != black;
+      if (shown.reverse != lit)
+        return describe("reverse", row, column, std::to_string(lit), std::to_string(shown.reverse));
+      if (glyph == 0x0020) continue;
+      const bool bold = cell.foreground == white || cell.foreground == light_blue;
+      const bool underline = cell.foreground == blue || cell.foreground == light_blue;
+      if (shown.bold != bold)
+        return describe("bold", row, column, std::to_string(bold), std::to_string(shown.bold));
+      if (shown.underline != underline)
+        return describe("underline", row, column, std::to_string(underline),
+                        std::to_string(shown.underline));
+      if (shown.blink != cell.blink)
+        return describe("blink", row, column, std::to_string(cell.blink),
+                        std::to_string(shown.blink));
+    }
+  return {};
+}
+
 namespace {
 
 // Random texts: any byte, with runs of blanks and of repeated characters,
@@ -149,16 +231,27 @@ std::string random_text(std::mt19937_64& random) {
 
 }  // namespace
 
-DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t operations) {
+DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t operations,
+                                           DifferentialLook look) {
   std::mt19937_64 random(seed);
   DifferentialRun run;
   run.true_colour = random() % 2 == 0;
   run.output_processing = random() % 2 == 0;
   run.background_colour_erase = random() % 2 == 0;
   TextScreen screen;
-  TerminalPresenter presenter(
-      run.true_colour ? ColourDepth::true_colour : ColourDepth::ansi_16,
-      run.background_colour_erase ? BlankCells::erased : BlankCells::written_as_spaces);
+  TerminalLook told;
+  told.colours = run.true_colour ? ColourDepth::true_colour : ColourDepth::ansi_16;
+  told.blanks = run.background_colour_erase ? BlankCells::erased : BlankCells::written_as_spaces;
+  if (look == DifferentialLook::monochrome) {
+    told.monochrome = true;
+    told.colours = ColourDepth::ansi_16;
+    run.true_colour = false;
+  }
+  if (look == DifferentialLook::line_drawing)
+    told.glyphs = CellGlyphs::for_codeset([](char32_t) { return std::string(); },
+                                          "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+                                          "\x1b(0", "\x1b(B");
+  TerminalPresenter presenter(told);
   WithoutBackgroundErase without_bce;
   TerminalSize size{screen_rows, screen_columns};
   VtermScreen terminal(size.rows, size.columns);
@@ -187,7 +280,7 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
         run.digest ^= static_cast<unsigned char>(byte);
         run.digest *= 0x100000001b3;
       }
-      const std::string foreign = foreign_sequence(out);
+      const std::string foreign = foreign_sequence(out, look == DifferentialLook::line_drawing);
       if (!foreign.empty()) {
         run.mismatch = "flush " + std::to_string(run.flushes) + " sent " + foreign;
         return run;
@@ -207,8 +300,12 @@ DifferentialRun run_presenter_differential(std::uint64_t seed, std::uint64_t ope
       }
       if (size.shows_screen()) {
         ++run.compared;
-        run.mismatch = screen_difference(screen, terminal, run.true_colour,
-                                         view_first_row(screen, size, screen.cursor_visible()));
+        const int first_row = view_first_row(screen, size, screen.cursor_visible());
+        run.mismatch =
+            look == DifferentialLook::monochrome
+                ? monochrome_difference(screen, terminal, first_row)
+                : screen_difference(screen, terminal, run.true_colour, first_row,
+                                    look == DifferentialLook::line_drawing ? &told.glyphs : nullptr);
         if (!run.mismatch.empty()) {
           run.mismatch = "flush " + std::to_string(run.flushes) + " (operation " +
                          std::to_string(run.operations) + "): " + run.mismatch;

@@ -27,5 +27,17 @@ TEST(PresenterDifferential, EmulatorShowsTheModelAfterEveryFlush) {
   EXPECT_TRUE(seen_processing[0] && seen_processing[1]);
 }
 
+// The same on a terminal without colours, and with every character but
+// ASCII drawn in the line-drawing set or as a look-alike.
+TEST(PresenterDifferential, TheMonochromeLookAndTheLineDrawingSetHoldAfterEveryFlush) {
+  for (const DifferentialLook look : {DifferentialLook::monochrome, DifferentialLook::line_drawing})
+    for (const std::uint64_t seed : {6u, 7u, 8u}) {
+      const DifferentialRun run = run_presenter_differential(seed, 20000, look);
+      EXPECT_EQ(run.mismatch, "") << "seed " << seed;
+      EXPECT_EQ(run.operations, 20000u) << "seed " << seed;
+      EXPECT_GT(run.compared, 500u) << "seed " << seed;
+    }
+}
+
 }  // namespace
 }  // namespace tally::e2e

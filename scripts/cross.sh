@@ -14,7 +14,8 @@
 #     --package     also the Debian packages, with dpkg-buildpackage -a ARCH,
 #                   in out/ARCH/, linted and shown with dpkg-deb -I
 #     --chroot      also install tm4's package into a chroot of ARCH made
-#                   with mmdebstrap, run through qemu-user, and ask it ' i8'
+#                   with mmdebstrap, run through qemu-user, and there run the
+#                   example of tm4(1) in tmux: the Roots screen of 8
 # The libraries come from Debian's multiarch packages (libsdl2-dev:ARCH and
 # the rest, installed beside the host's); where apt cannot install them
 # beside the host's (a security update of libc6 built for amd64 and not
@@ -99,9 +100,9 @@ if [ "$mode" = sysroot ]; then
   if [ ! -f "$sysroot/.complete" ]; then
     rm -rf "$sysroot"
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    # shellcheck disable=SC2086
     # libc-bin for ARCH's own C.UTF-8 locale: the host's files are in the
     # host's byte order.
+    # shellcheck disable=SC2086
     $sudo mmdebstrap --quiet --mode=root --variant=extract --architectures="$arch" \
       --include="$(echo $libraries libstdc++-12-dev libc-bin | tr ' ' ',')" "$codename" "$sysroot"
     # qemu-user looks for every file in the sysroot first: the devices,

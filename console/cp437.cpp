@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "console/utf8.h"
+
 namespace tally {
 
 // clang-format off
@@ -102,59 +104,12 @@ std::optional<unsigned char> unicode_to_cp437(char32_t code_point) {
   return std::nullopt;
 }
 
-namespace {
-
-constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The character that starts at `at` and how many bytes it takes; no
-// character (0x110000) for a malformed one, whose length then ends before
-// the byte that breaks it. Overlong forms, surrogates and code points past
-// U+10FFFF are malformed.
-struct Decoded {
-  char32_t code_point;
-  std::size_t length;
-};
-constexpr char32_t no_character = 0x110000;
-
-Decoded decode_utf8(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's bounds
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {no_character, 1};  // a stray continuation byte or one UTF-8 never uses
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= text.size()) return {no_character, i};
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (i == 1 ? (byte < low || byte > high) : !is_continuation(byte)) return {no_character, i};
-    code_point = (code_point << 6) | (byte & 0x3Fu);
-  }
-  return {code_point, length};
-}
-
-}  // namespace
-
 std::string utf8_to_cp437_keys(std::string_view utf8) {
   std::string keys;
   for (std::size_t at = 0; at < utf8.size();) {
-    const Decoded character = decode_utf8(utf8, at);
+    const Utf8Character character = decode_utf8(utf8, at);
     at += character.length;
-    if (character.code_point == no_character) continue;
+    if (character.read != Utf8Read::character) continue;
     const auto code = unicode_to_cp437(character.code_point);
     if (code && *code >= 0x20) keys += static_cast<char>(*code);
   }

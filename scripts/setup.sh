@@ -9,8 +9,9 @@
 #   web      emscripten, Chromium and node for the web page and its test,
 #            and the native compiler and zlib that draw its icons
 #            (scripts/web.sh; scripts/test.sh adds it)
-#   terminals  the run set and what scripts/terminals.sh needs: the X server
-#            tools and every terminal emulator it runs the programs in
+#   terminals  the run set and what scripts/terminals.sh needs: the test tools
+#            terminal_matrix is built with, the X server tools and every
+#            terminal emulator it runs the programs in
 #   pristine  what scripts/pristine.sh needs: debootstrap
 #   cross    the cross compilers for arm64, armhf, i386, s390x, ppc64el and
 #            riscv64, qemu-user and what scripts/cross.sh extracts packages
@@ -29,7 +30,7 @@ for group in "$@"; do
     test) packages="$packages $run_set git googletest libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev xvfb x11-apps x11-utils xdotool openbox xterm imagemagick fonts-dejavu-core mandoc desktop-file-utils clang-16 libclang-rt-16-dev tmux screen ncurses-term locales kitty-terminfo python3-gi gir1.2-vte-2.91 libsixel-bin chafa" ;;
     package) packages="$packages $run_set build-essential dpkg-dev debhelper lintian git desktop-file-utils" ;;
     web) packages="$packages emscripten chromium nodejs $(command -v npm >/dev/null 2>&1 || echo npm) cmake ninja-build g++ pkg-config zlib1g-dev" ;;
-    terminals) packages="$packages $run_set libvterm-dev xvfb x11-apps x11-utils xdotool openbox imagemagick \
+    terminals) packages="$packages $run_set googletest libgtest-dev libbenchmark-dev libvterm-dev xvfb x11-apps x11-utils xdotool openbox imagemagick \
       fonts-dejavu-core libgl1-mesa-dri xterm stterm rxvt-unicode screen tmux kitty alacritty mlterm konsole \
       gnome-terminal dbus-daemon xfce4-terminal terminology zutty qterminal mosh" ;;
     pristine) packages="$packages debootstrap git" ;;

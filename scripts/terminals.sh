@@ -478,7 +478,9 @@ for tool in Xvfb openbox xdotool xwd convert xprop; do
 done
 if [ -z "$build" ]; then
   build=$root/build
-  scripts/build.sh tm4 raysweep terminal_matrix >/dev/null || exit 1
+  # terminal_matrix is one of the test tools: asked for, so that a missing
+  # one is named.
+  scripts/build.sh -DBUILD_TESTING=ON tm4 raysweep terminal_matrix >/dev/null || exit 1
 fi
 build=$(cd "$build" && pwd)
 for program in tm4 raysweep terminal_matrix; do

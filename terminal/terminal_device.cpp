@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "terminal/codeset_keys.h"
 #include "terminal/cursor_shape.h"
 #include "terminal/terminal_look.h"
 #include "vt/escape_sequences.h"
@@ -81,6 +82,9 @@ TerminalDevice::TerminalDevice(TerminalStart start, TerminalProfile profile)
   // The special keys as the entry says this terminal sends them, before the
   // key table's forms.
   keys_.learn_keys(learnt_keys(profile_.terminfo.keys));
+  // Typed in the locale's codeset where it is a single-byte one.
+  if (const auto characters = single_byte_characters(profile_.codeset))
+    keys_.read_single_byte_codeset(*characters);
   terminal_settings::set_terminals(keys_from_terminal ? STDIN_FILENO : -1,
                                    keys_from_terminal ? STDIN_FILENO : screen_fd_, screen_fd_);
   // Keypad-transmit mode, where the entry has it, while the terminal is

@@ -1,5 +1,7 @@
 #include "vt/input_parser.h"
 
+#include "console/utf8.h"
+
 namespace tally {
 
 namespace {
@@ -15,7 +17,6 @@ bool is_parameter_byte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F
 bool is_intermediate_byte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool is_final_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool is_marker_byte(unsigned char byte) { return byte >= 0x3C && byte <= 0x3F; }
-bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
 SequenceParameters parse_parameters(std::string_view text) {
@@ -177,44 +178,32 @@ InputParser::Step InputParser::parse_escape(std::string_view in, std::size_t sta
 // breaks it, which then starts afresh.
 InputParser::Step InputParser::parse_utf8(std::string_view in, std::size_t start,
                                           const TokenHandler& on_token) {
-  const auto lead = static_cast<unsigned char>(in[start]);
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  // Bounds of the second byte that rule out overlong forms, surrogates and
-  // code points beyond U+10FFFF.
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1};  // a stray continuation byte or a byte UTF-8 never uses
+  const Utf8Character character = decode_utf8(in, start);
+  if (character.read == Utf8Read::cut_off) return {0, true};
+  if (character.read == Utf8Read::character)
+    on_token(token_of(TokenKind::character, character.code_point));
+  return {character.length};
+}
+
+// One byte of a single-byte codeset: its character, or nothing where the
+// codeset has none there or the byte is a C1 control.
+InputParser::Step InputParser::parse_single_byte(std::string_view in, std::size_t start,
+                                                 const TokenHandler& on_token) {
+  const auto byte = static_cast<unsigned char>(in[start]);
+  if (byte >= first_codeset_character_byte) {
+    const char32_t code_point = single_byte_[byte - first_codeset_character_byte];
+    if (code_point != 0) on_token(token_of(TokenKind::character, code_point));
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (start + i >= in.size()) return {0, true};
-    const auto byte = static_cast<unsigned char>(in[start + i]);
-    const bool in_range = i == 1 ? (byte >= low && byte <= high) : is_continuation_byte(byte);
-    if (!in_range) return {i};
-    code_point = (code_point << 6) | (byte & 0x3Fu);
-  }
-  on_token(token_of(TokenKind::character, code_point));
-  return {length};
+  return {1};
 }
 
 InputParser::Step InputParser::parse_one(std::string_view in, std::size_t start,
                                          const TokenHandler& on_token) {
   const auto byte = static_cast<unsigned char>(in[start]);
   if (byte == escape) return parse_escape(in, start, on_token);
-  if (byte >= 0x80) return parse_utf8(in, start, on_token);
+  if (byte >= 0x80)
+    return single_byte_codeset_ ? parse_single_byte(in, start, on_token)
+                                : parse_utf8(in, start, on_token);
   on_token(token_of(TokenKind::byte, byte));
   return {1};
 }

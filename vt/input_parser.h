@@ -1,5 +1,6 @@
 // The terminal's bytes cut into the things it sends, with no meaning given
-// to them yet: single bytes, UTF-8 characters, ESC and the byte after it,
+// to them yet: single bytes, UTF-8 characters (or a single-byte codeset's,
+// where the locale has one), ESC and the byte after it,
 // control sequences with their parameters parsed, and (only while answers
 // to a query are expected) the strings that carry answers. What a token
 // means is decided elsewhere: keys by the key table (key_decoder.h),
@@ -7,6 +8,7 @@
 // same as one read in one piece; anything malformed is dropped whole.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,7 +19,7 @@ namespace tally {
 
 enum class TokenKind {
   byte,             // a byte below 0x80 on its own: a control code or a character
-  character,        // a whole UTF-8 character (code)
+  character,        // a whole UTF-8 character, or a single-byte codeset's (code)
   escape,           // ESC alone: before a byte that starts nothing, or settled by silence
   escape_and_byte,  // ESC and the printable byte after it (code), no sequence of its own
   csi,              // ESC [ marker? parameters intermediates final
@@ -54,6 +56,12 @@ struct InputToken {
 // keys Alt+Shift+P or Alt+_ send them.
 enum class InputMode { keys, keys_and_answers };
 
+// What a single-byte codeset other than UTF-8 (ISO-8859-1, KOI8-R...) gives
+// its bytes 0xA0 to 0xFF: the Unicode character of byte 0xA0 + i at i, 0
+// where the codeset has none.
+inline constexpr unsigned char first_codeset_character_byte = 0xA0;
+using SingleByteCharacters = std::array<char32_t, 0x100 - first_codeset_character_byte>;
+
 class InputParser {
  public:
   // The longest answer kept; a longer one is dropped whole, up to its end.
@@ -82,6 +90,14 @@ class InputParser {
   void set_mode(InputMode mode) { mode_ = mode; }
   InputMode mode() const { return mode_; }
 
+  // The terminal types in a single-byte codeset, not UTF-8: bytes 0xA0 to
+  // 0xFF are its characters, and 0x80 to 0x9F (C1 controls there) give no
+  // token.
+  void read_single_byte_codeset(const SingleByteCharacters& characters) {
+    single_byte_ = characters;
+    single_byte_codeset_ = true;
+  }
+
  private:
   enum class State { ground, skipping_sequence, in_string, skipping_string };
   struct Step {
@@ -91,6 +107,7 @@ class InputParser {
 
   Step parse_one(std::string_view in, std::size_t start, const TokenHandler& on_token);
   static Step parse_utf8(std::string_view in, std::size_t start, const TokenHandler& on_token);
+  Step parse_single_byte(std::string_view in, std::size_t start, const TokenHandler& on_token);
   Step parse_escape(std::string_view in, std::size_t start, const TokenHandler& on_token);
   Step parse_csi(std::string_view in, std::size_t start, const TokenHandler& on_token);
   Step parse_ss3(std::string_view in, std::size_t start, const TokenHandler& on_token);
@@ -106,6 +123,8 @@ class InputParser {
   std::size_t longest_sequence() const;
 
   InputMode mode_ = InputMode::keys;
+  bool single_byte_codeset_ = false;
+  SingleByteCharacters single_byte_{};
   State state_ = State::ground;
   // The bytes of a short token that has begun but not ended, parsed again
   // with what comes next.

@@ -43,6 +43,10 @@ class TerminalInput {
 
   // The terminal's own key sequences, matched before the key table.
   void learn_keys(LearntKeys keys) { learnt_keys_ = std::move(keys); }
+  // The terminal types in this single-byte codeset rather than UTF-8.
+  void read_single_byte_codeset(const SingleByteCharacters& characters) {
+    parser_.read_single_byte_codeset(characters);
+  }
 
   using Clock = std::chrono::steady_clock;
   // The queries have gone out: their answers are taken out of the input

@@ -134,5 +134,87 @@ TEST(Tm4InALatin1Locale, DrawsTheFramesWithTheLineDrawingSet) {
   std::filesystem::remove_all(directory);
 }
 
+// Keys typed in a Latin-1 locale come in the locale's own bytes, one a
+// character: each is the PC key of its code page 437 character (é is 0x82),
+// a C1 control and a character the code page lacks (¤) none.
+TEST(KeysInALatin1Locale, ArriveAsTheirCp437Keys) {
+  char directory_template[] = "/tmp/tm4-locale-XXXXXX";
+  const char* directory = ::mkdtemp(directory_template);
+  ASSERT_NE(directory, nullptr);
+  const std::string locale = made_latin_1_locale(directory);
+  if (locale.empty()) {
+    std::filesystem::remove_all(directory);
+    GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1 here (the locales package has its "
+                    "sources; scripts/setup.sh test installs it)";
+  }
+  PtyTerminal terminal;
+  SpawnOptions options;
+  options.extra_environment = {"LOCPATH=" + std::string(directory), "LC_ALL=" + locale,
+                               "LANG=" + locale};
+  terminal.spawn(CONSOLE_PROBE_PATH, options);
+  ASSERT_TRUE(terminal.wait_for_text(25, 71, "last cells"));
+  terminal.settle();
+  // The probe shows the number of keys so far and the last one in hexadecimal.
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"é", "\xe9", "key 1: 82"},
+      {"ü", "\xfc", "key 2: 81"},
+      {"a C1 control and ¤ give nothing, then £", "\x85\xa4\xa3", "key 3: 9C"},
+      {"ñ", "\xf1", "key 4: A4"},
+  };
+  for (const auto& key : cases) {
+    terminal.type(key.bytes);
+    EXPECT_TRUE(terminal.wait_for_text(10, 1, key.shown, 2000ms))
+        << key.what << ": row 10 shows " << terminal.row_text(10);
+  }
+  terminal.type("q");
+  EXPECT_EQ(terminal.wait_exit(), 0);
+  std::filesystem::remove_all(directory);
+}
+
+// The line editor shows a character typed in a Latin-1 locale before
+// Enter, in the locale's own byte (é is 0xE9 both ways).
+TEST(Tm4InALatin1Locale, ShowsATypedAccentedLetterInTheEntry) {
+  char directory_template[] = "/tmp/tm4-locale-XXXXXX";
+  const char* directory = ::mkdtemp(directory_template);
+  ASSERT_NE(directory, nullptr);
+  const std::string locale = made_latin_1_locale(directory);
+  if (locale.empty()) {
+    std::filesystem::remove_all(directory);
+    GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1 here (the locales package has its "
+                    "sources; scripts/setup.sh test installs it)";
+  }
+  PtyTerminal terminal;
+  terminal.keep_output();
+  SpawnOptions options;
+  options.extra_environment = {"LOCPATH=" + std::string(directory), "LC_ALL=" + locale,
+                               "LANG=" + locale};
+  terminal.spawn(TM4_PATH, options);
+  ASSERT_TRUE(terminal.wait_until([&] { return title_prompt_shown(terminal); }));
+  terminal.type(" ");
+  ASSERT_TRUE(terminal.wait_for_text(3, 61, " [*]      "));
+  terminal.type("i");
+  ASSERT_TRUE(terminal.wait_for_text(23, 30, "New Digit:"));
+  terminal.settle();
+  const std::size_t before_typing = terminal.output().size();
+  terminal.type("7\xe9");
+  EXPECT_TRUE(terminal.wait_until(
+      [&] { return terminal.output().find('\xe9', before_typing) != std::string::npos; }, 2000ms))
+      << "é never echoed";
+  EXPECT_EQ(terminal.row_text(23, 30, 42), "New Digit:  7") << "the 7 before it";
+  terminal.type("\x03");
+  ASSERT_TRUE(terminal.wait_until([&] {
+    return terminal.row_text(24, 1, 31) == "Hit any key to return to system";
+  })) << terminal.row_text(24);
+  // The break's key wait drops what was typed before it.
+  terminal.pump(400ms);
+  terminal.type(" ");
+  EXPECT_EQ(terminal.wait_exit(), 130);
+  std::filesystem::remove_all(directory);
+}
+
 }  // namespace
 }  // namespace tally::e2e

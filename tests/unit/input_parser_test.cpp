@@ -99,5 +99,45 @@ TEST(InputParser, PendsWhileATokenIsIncomplete) {
   EXPECT_TRUE(in_a_window.pending()) << "a string waits for its ST";
 }
 
+// A single-byte codeset's keys: ISO-8859-1's characters for bytes 0xA0 to
+// 0xFF, but byte 0xAD (the soft hyphen) made "none" to show a gap.
+SingleByteCharacters latin_1_with_a_gap() {
+  SingleByteCharacters characters{};
+  for (std::size_t at = 0; at < characters.size(); ++at)
+    characters[at] = static_cast<char32_t>(first_codeset_character_byte + at);
+  characters[0xAD - first_codeset_character_byte] = 0;
+  return characters;
+}
+
+TEST(InputParser, InASingleByteCodesetEachHighByteIsItsCharacter) {
+  using enum TokenKind;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<Seen> tokens;
+  } cases[] = {
+      {"é", "\xe9", {{character, 0xE9}}},
+      {"among ASCII", "a\xfc\r", {{byte, 'a'}, {character, 0xFC}, {byte, '\r'}}},
+      {"the first and the last", "\xa0\xff", {{character, 0xA0}, {character, 0xFF}}},
+      {"C1 controls give nothing", "\x85\x9b\x80\x9f", {}},
+      {"a byte the codeset has no character for", "\xad", {}},
+      {"UTF-8's é is two characters here", "\xc3\xa9", {{character, 0xC3}, {character, 0xA9}}},
+      {"ESC before one", "\x1b\xe9", {{escape, 0x1B}, {character, 0xE9}}},
+      {"a sequence after one", "\xf1\x1b[A", {{character, 0xF1}, {csi, 'A'}}},
+  };
+  for (const auto& c : cases) {
+    InputParser parser;
+    parser.read_single_byte_codeset(latin_1_with_a_gap());
+    std::vector<Seen> seen;
+    parser.feed(c.bytes, [&](const InputToken& token) {
+      seen.push_back({token.kind, token.code, token.marker, token.parameters.numbers,
+                      token.parameters.plain, token.intermediates, token.payload});
+    });
+    // One byte a character: nothing waits for more.
+    EXPECT_FALSE(parser.pending()) << c.what;
+    EXPECT_EQ(seen, c.tokens) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tally

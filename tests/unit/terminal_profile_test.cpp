@@ -20,6 +20,20 @@ TerminalEnvironment with_term(const char* term) {
   return environment;
 }
 
+// Names for the judgements, so that a failure says what differed.
+std::string name(ColourDepth depth) {
+  return depth == ColourDepth::true_colour ? "24-bit colour" : "16 ANSI colours";
+}
+
+std::string name(Multiplexer multiplexer) {
+  switch (multiplexer) {
+    case Multiplexer::tmux: return "tmux";
+    case Multiplexer::screen: return "GNU screen";
+    case Multiplexer::none: break;
+  }
+  return "no multiplexer";
+}
+
 std::string shown(const TerminalEnvironment& environment) {
   return "TERM=" + environment.term + " COLORTERM=" + environment.colour_term +
          " TMUX=" + environment.tmux + " STY=" + environment.sty + " MLTERM=" + environment.mlterm;
@@ -59,7 +73,7 @@ TEST(TerminalProfile, TheMultiplexerByItsVariablesOrTerminalType) {
     environment.tmux = c.tmux;
     environment.sty = c.sty;
     const TerminalProfile profile = judge_terminal_profile(environment, {});
-    EXPECT_EQ(profile.multiplexer, c.multiplexer) << shown(environment);
+    EXPECT_EQ(name(profile.multiplexer), name(c.multiplexer)) << shown(environment);
     EXPECT_EQ(inside_multiplexer(profile), c.multiplexer != Multiplexer::none) << shown(environment);
   }
 }
@@ -122,7 +136,7 @@ TEST(TerminalProfile, TrueColourWhereColortermAsksForIt) {
   for (const auto& c : cases) {
     TerminalEnvironment environment = with_term("xterm-256color");
     environment.colour_term = c.colour_term;
-    EXPECT_EQ(judge_terminal_profile(environment, {}).colour_depth, c.depth) << c.colour_term;
+    EXPECT_EQ(name(judge_terminal_profile(environment, {}).colour_depth), name(c.depth)) << c.colour_term;
   }
 }
 
@@ -160,7 +174,8 @@ TEST(TerminalProfile, InsideScreenTheColoursAreTheEntrysNeverColorterm) {
     TerminalCapabilities entry;
     entry.entry_found = true;
     entry.colours = c.colours;
-    EXPECT_EQ(judge_terminal_profile(environment, entry).colour_depth, c.depth) << shown(environment);
+    EXPECT_EQ(name(judge_terminal_profile(environment, entry).colour_depth), name(c.depth))
+        << shown(environment) << " colors#" << c.colours;
   }
 }
 

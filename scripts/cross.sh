@@ -4,15 +4,18 @@
 # (i386 natively): the unit tests, the digits probe against this machine's
 # own build (the x87's display texts, the native Extended's bits), and the
 # icons compared byte for byte with the native build's.
-#   cross.sh ARCH [--build-only] [--e2e] [--package] [--chroot]
+#   cross.sh ARCH [--programs] [--build-only] [--e2e] [--package] [--chroot]
 #     ARCH          arm64, armhf, i386, s390x, ppc64el or riscv64
-#     --build-only  build the programs and the tests, run nothing
-#     --e2e         also the end-to-end tests, under qemu-user through
-#                   binfmt_misc (their programs start programs)
+#     --programs    build only the programs and the digits probe, and run
+#                   only the probe (CI's quick look at an architecture)
+#     --build-only  build, run nothing
+#     --e2e         also build and run the end-to-end tests, under qemu-user
+#                   through binfmt_misc (their programs start programs)
 #     --package     also the Debian packages, with dpkg-buildpackage -a ARCH,
 #                   in out/ARCH/, linted and shown with dpkg-deb -I
 #     --chroot      also install tm4's package into a chroot of ARCH made
-#                   with mmdebstrap, run through qemu-user, and ask it ' i8'
+#                   with mmdebstrap, run through qemu-user, and there run the
+#                   example of tm4(1) in tmux: the Roots screen of 8
 # The libraries come from Debian's multiarch packages (libsdl2-dev:ARCH and
 # the rest, installed beside the host's); where apt cannot install them
 # beside the host's (a security update of libc6 built for amd64 and not
@@ -21,16 +24,18 @@
 # riscv64 packages at all: there the core and the digits probe alone.
 set -eu
 cd "$(dirname "$0")/.."
-[ $# -ge 1 ] || { echo "usage: cross.sh ARCH [--build-only] [--e2e] [--package] [--chroot]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: cross.sh ARCH [--programs] [--build-only] [--e2e] [--package] [--chroot]" >&2; exit 2; }
 arch=$1
 shift
 build_only=false
+programs_only=false
 e2e=false
 package=false
 chroot_check=false
 for option in "$@"; do
   case "$option" in
     --build-only) build_only=true ;;
+    --programs) programs_only=true ;;
     --e2e) e2e=true ;;
     --package) package=true ;;
     --chroot) chroot_check=true; package=true ;;
@@ -95,9 +100,14 @@ if [ "$mode" = sysroot ]; then
   if [ ! -f "$sysroot/.complete" ]; then
     rm -rf "$sysroot"
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    # libc-bin for ARCH's own C.UTF-8 locale: the host's files are in the
+    # host's byte order.
     # shellcheck disable=SC2086
     $sudo mmdebstrap --quiet --mode=root --variant=extract --architectures="$arch" \
-      --include="$(echo $libraries libstdc++-12-dev | tr ' ' ',')" "$codename" "$sysroot"
+      --include="$(echo $libraries libstdc++-12-dev libc-bin | tr ' ' ',')" "$codename" "$sysroot"
+    # qemu-user looks for every file in the sysroot first: the devices,
+    # /proc and the scratch folders must be the host's.
+    $sudo rm -rf "$sysroot/dev" "$sysroot/proc" "$sysroot/sys" "$sysroot/run" "$sysroot/tmp" "$sysroot/var/tmp"
     touch "$sysroot/.complete"
   fi
 fi
@@ -118,7 +128,11 @@ else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchains/$arch.cmake" ${sysroot:+-DTM_CROSS_SYSROOT="$sysroot"} >/dev/null
   # The programs, their icons and the tests; no benchmarks.
-  cmake --build "$build" -j "$jobs" --target tm4 raysweep raysweep_icons unit_tests e2e_tests digits_probe
+  targets="tm4 raysweep digits_probe"
+  $programs_only || targets="$targets raysweep_icons unit_tests"
+  ! $e2e || targets="$targets e2e_tests"
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j "$jobs" --target $targets
 fi
 echo "cross: $arch built in $(( $(date +%s) - start )) s"
 
@@ -136,7 +150,7 @@ if ! $build_only; then
   # This machine's own build, for the digits and the icons to compare with.
   scripts/build.sh -DBUILD_TESTING=ON -DTM_E2E=ON digits_probe digits_probe_software raysweep_icons >/dev/null
 
-  if [ "$mode" != core ]; then
+  if [ "$mode" != core ] && ! $programs_only; then
     echo "cross: $arch unit tests"
     if run "$build/unit_tests" --gtest_brief=1 >"$build/unit_tests.log" 2>&1; then
       tail -n 3 "$build/unit_tests.log" | sed "s/^/cross: $arch: /"
@@ -170,9 +184,22 @@ if ! $build_only; then
     if [ -n "$emulator" ]; then
       $sudo update-binfmts --enable "$emulator" >/dev/null 2>&1 || true
     fi
-    # Under emulation these two measure the emulator: the resident memory
-    # of tm4 is qemu's with it, and the sweeps' pace is the emulated CPU's.
-    skipped="HostileInput.APasteBehindTm4sSizeNoticeIsBounded:RaysweepInATerminal.OverASlowLinkTheSweepsKeepTheirPace"
+    # Under emulation these measure the emulator: the resident memory of
+    # tm4 is qemu's with it, the sweeps' pace is the emulated CPU's, and 200
+    # stops and resumes in quick succession race qemu-user's own handling of
+    # them (one run in two fails even on arm64; natively it never does).
+    skipped="HostileInput.APasteBehindTm4sSizeNoticeIsBounded:Tm4OnAHugeTerminal.PaintsABoundedAreaAndRuns"
+    skipped="$skipped:RaysweepInATerminal.OverASlowLinkTheSweepsKeepTheirPace"
+    skipped="$skipped:Probe.SuspendAndResumeInQuickSuccessionLeaveTheProgramWorking"
+    # For a 32-bit program qemu-user reserves the whole 4 GiB address
+    # space at its start, beyond the prlimit --as these tests run under.
+    [ "$arch" != armhf ] || skipped="$skipped:RaysweepInATerminal.AHugePixelSizeKeepsMemoryBounded:Tm4OnAHugeTerminal.*"
+    # A big-endian C library cannot read the Latin-1 locale this machine's
+    # localedef writes (in its own byte order) for the test.
+    [ "$arch" != s390x ] || skipped="$skipped:Tm4InALatin1Locale.DrawsTheFramesWithTheLineDrawingSet"
+    # In a sysroot SDL's library lies elsewhere than the path the program
+    # sees, so the test cannot hide it with a bind mount.
+    [ "$mode" != sysroot ] || skipped="$skipped:Tone.WithoutSdlsLibraryTm4RunsAndRingsTheBellForTheTone"
     filter="*"
     if [ -n "$emulator" ]; then
       echo "cross: $arch: not run under emulation: $skipped"

@@ -235,7 +235,8 @@
   function compiledProgram(name) {
     if (!(name in compiled)) {
       // The WebAssembly sits inside the program's script as a data: URL.
-      const found = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(window[programs[name].factory]);
+      const found = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/
+        .exec(window[programs[name].factory].toString());
       if (found) {
         const text = atob(found[1]);
         const bytes = new Uint8Array(text.length);

@@ -933,6 +933,37 @@ test('served over HTTP the page can be installed, and opens offline after the fi
     assert.deepEqual([served.width, served.height], [size, size], `${icon.src} is ${size} x ${size}`);
     assert.ok(Buffer.from(served.bytes).equals(native), `${icon.src} is raysweep's icon, as render_icon draws it`);
   }
+  // The maskable one: opaque to its edges, and what is not the manifest's
+  // background lies within the safe zone (the circle of 40 % of the size
+  // around the middle), which a launcher's mask of any shape leaves whole.
+  const maskable = declared.icons.find(entry => entry.purpose === 'maskable');
+  assert.ok(maskable, `a maskable icon (${JSON.stringify(declared.icons)})`);
+  const masked = await page.evaluate(async (source, background) => {
+    const bitmap = await createImageBitmap(await (await fetch(source)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const wanted = [1, 3, 5].map(at => parseInt(background.slice(at, at + 2), 16));
+    const found = { size: [bitmap.width, bitmap.height], translucent: 0, outside: 0, box: null };
+    const middle = bitmap.width / 2;
+    for (let y = 0; y < bitmap.height; ++y)
+      for (let x = 0; x < bitmap.width; ++x) {
+        const at = (y * bitmap.width + x) * 4;
+        if (data[at + 3] !== 255) ++found.translucent;
+        if (data[at] === wanted[0] && data[at + 1] === wanted[1] && data[at + 2] === wanted[2]) continue;
+        if (Math.hypot(x + 0.5 - middle, y + 0.5 - middle) > 0.4 * bitmap.width) ++found.outside;
+        const box = found.box ?? (found.box = { left: x, top: y, right: x, bottom: y });
+        box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+      }
+    return found;
+  }, maskable.src, declared.background_color);
+  assert.deepEqual(masked.size, [512, 512], 'the maskable icon is 512 x 512');
+  assert.equal(masked.translucent, 0, 'the maskable icon is opaque to its edges');
+  assert.equal(masked.outside, 0, "the maskable icon's picture lies within the safe zone");
+  assert.ok(masked.box && masked.box.right - masked.box.left >= 256,
+            `the maskable icon's picture fills the safe zone (${JSON.stringify(masked.box)})`);
 
   // Every file of the page in one cache, named after the build.
   const shipped = fs.readdirSync(webDirectory).filter(file => file !== 'service_worker.js').sort();

@@ -15,10 +15,12 @@
 namespace tally {
 
 // Expressions are evaluated with a 64-bit significand and a 15-bit exponent:
-// in the compiler's long double where that is the x87's 80-bit format, in
-// the software Extended everywhere else (and where a build asks for it with
-// TALLY_SOFTWARE_EXTENDED, to compare the two on one machine).
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && !defined(TALLY_SOFTWARE_EXTENDED)
+// in the compiler's long double where that is the x87's 80-bit format (told
+// by the format itself: its significand, its largest exponent and its
+// smallest normal one, which m68k's otherwise alike format does not share),
+// in the software Extended everywhere else (and where a build asks for it
+// with TALLY_SOFTWARE_EXTENDED, to compare the two on one machine).
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381 && !defined(TALLY_SOFTWARE_EXTENDED)
 using Evaluation = long double;
 #else
 using Evaluation = Extended;

@@ -4,35 +4,52 @@
 # (i386 natively): the unit tests, the digits probe against this machine's
 # own build (the x87's display texts, the native Extended's bits), and the
 # icons compared byte for byte with the native build's.
-#   cross.sh ARCH [--build-only] [--e2e] [--package] [--chroot]
+#   cross.sh ARCH [--programs] [--build-only] [--e2e] [--package]
+#                 [--package-in-chroot] [--chroot]
 #     ARCH          arm64, armhf, i386, s390x, ppc64el or riscv64
-#     --build-only  build the programs and the tests, run nothing
-#     --e2e         also the end-to-end tests, under qemu-user through
-#                   binfmt_misc (their programs start programs)
+#     --programs    build only the programs and the digits probe, and run
+#                   only the probe (CI's quick look at an architecture)
+#     --build-only  build, run nothing
+#     --e2e         also build and run the end-to-end tests, under qemu-user
+#                   through binfmt_misc (their programs start programs)
 #     --package     also the Debian packages, with dpkg-buildpackage -a ARCH,
-#                   in out/ARCH/, linted and shown with dpkg-deb -I
+#                   in out/ARCH/, linted and shown with dpkg-deb -I; where
+#                   ARCH's libraries are not installed as packages (the
+#                   sysroot, riscv64), as --package-in-chroot does instead
+#     --package-in-chroot
+#                   only the Debian packages, built natively by
+#                   dpkg-buildpackage in an ARCH system made with mmdebstrap
+#                   (its programs, the compiler too, run by qemu-user: slow),
+#                   Debian 12's, or for riscv64 Debian 13's (the first with
+#                   riscv64); into out/ARCH/, linted and shown like --package
 #     --chroot      also install tm4's package into a chroot of ARCH made
-#                   with mmdebstrap, run through qemu-user, and ask it ' i8'
+#                   with mmdebstrap, run through qemu-user, and there run the
+#                   example of tm4(1) in tmux: the Roots screen of 8
 # The libraries come from Debian's multiarch packages (libsdl2-dev:ARCH and
 # the rest, installed beside the host's); where apt cannot install them
 # beside the host's (a security update of libc6 built for amd64 and not
 # yet for ARCH), they are extracted with mmdebstrap into build-ARCH-sysroot/
 # and the build uses that as its sysroot (no package then). Debian 12 has no
 # riscv64 packages at all: there the core and the digits probe alone.
+# Such an architecture's packages are built in an emulated ARCH system.
 set -eu
 cd "$(dirname "$0")/.."
-[ $# -ge 1 ] || { echo "usage: cross.sh ARCH [--build-only] [--e2e] [--package] [--chroot]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: cross.sh ARCH [--programs] [--build-only] [--e2e] [--package] [--package-in-chroot] [--chroot]" >&2; exit 2; }
 arch=$1
 shift
 build_only=false
+programs_only=false
 e2e=false
 package=false
+package_in_chroot=false
 chroot_check=false
 for option in "$@"; do
   case "$option" in
     --build-only) build_only=true ;;
+    --programs) programs_only=true ;;
     --e2e) e2e=true ;;
     --package) package=true ;;
+    --package-in-chroot) package_in_chroot=true ;;
     --chroot) chroot_check=true; package=true ;;
     *) echo "cross: unknown option '$option'" >&2; exit 2 ;;
   esac
@@ -60,7 +77,76 @@ apt_get() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
+# Copies the checkout's files (tracked, and new ones not ignored) into the
+# folder given as the source tree dpkg-buildpackage expects, as
+# scripts/package.sh does; prints the tree's path.
+source_tree() {
+  tree="$1/$(dpkg-parsechangelog -S Source)-$(dpkg-parsechangelog -S Version)"
+  mkdir -p "$tree"
+  git ls-files -z --cached --others --exclude-standard |
+    xargs -0 sh -c 'for file; do [ -e "$file" ] && printf "%s\0" "$file"; done' sh |
+    tar --null --no-recursion -T - -cf - | tar -xf - -C "$tree"
+  echo "$tree"
+}
+
+# The packages dpkg-buildpackage left in the folder given, into out/ARCH/,
+# shown and linted with this machine's lintian.
+package_results() {
+  mkdir -p "out/$arch"
+  rm -f "out/$arch"/*
+  for file in "$1"/*; do
+    [ -f "$file" ] && [ "${file##*/}" != build.log ] && cp "$file" "out/$arch/"
+  done
+  for deb in "out/$arch"/*.deb; do
+    echo "cross: $deb:"
+    dpkg-deb -I "$deb" | grep -E '^ (Package|Architecture|Depends|Suggests|Installed-Size):' | sed 's/^/cross:  /'
+  done
+  echo "cross: lintian --pedantic -I out/$arch/*.changes"
+  lintian --pedantic -I --fail-on error,warning "out/$arch"/*.changes
+}
+
+# The packages built natively in a throwaway ARCH system: mmdebstrap makes
+# it (build-essential with the buildd variant, then the Build-Depends of
+# debian/control through apt-get build-dep), every program in it run by
+# qemu-user through binfmt_misc, and dpkg-buildpackage runs there as it
+# would on an ARCH machine. Debian 12 for every architecture it has; Debian
+# 13 for riscv64, which Debian 12 has not.
+package_in_system() {
+  scripts/setup.sh package >/dev/null
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  [ "$arch" != riscv64 ] || suite=trixie
+  [ -z "$emulator" ] || $sudo update-binfmts --enable "$emulator" >/dev/null 2>&1 || true
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT INT TERM
+  tree=$(source_tree "$work")
+  name=${tree##*/}
+  echo "cross: $arch packages: dpkg-buildpackage in an emulated $arch Debian ($suite), log in $work/build.log"
+  packaging_start=$(date +%s)
+  # The system itself is discarded (/dev/null): only the hooks' results,
+  # copied out into the scratch folder, are kept.
+  if ! $sudo mmdebstrap --mode=root --variant=buildd --architectures="$arch" \
+      --customize-hook="mkdir -p \"\$1/build\" && cp -a '$tree' \"\$1/build/\"" \
+      --customize-hook="chroot \"\$1\" apt-get build-dep -y -q '/build/$name'" \
+      --customize-hook="chroot \"\$1\" env DEB_BUILD_OPTIONS=parallel=$jobs sh -c 'cd /build/$name && dpkg-buildpackage -b -us -uc'" \
+      --customize-hook="chroot \"\$1\" sh -c 'dpkg -l gcc-12 gcc-14 libc6 2>/dev/null | grep ^ii' || true" \
+      --customize-hook="cp \"\$1\"/build/*.deb \"\$1\"/build/*.changes \"\$1\"/build/*.buildinfo '$work/'" \
+      "$suite" /dev/null >"$work/build.log" 2>&1; then
+    tail -n 40 "$work/build.log" >&2
+    echo "cross: $arch: the emulated package build failed" >&2
+    exit 1
+  fi
+  grep '^ii' "$work/build.log" | awk '{ print "cross: " arch " built with " $2 " " $3 }' arch="$arch"
+  echo "cross: $arch packages built in $(( $(date +%s) - packaging_start )) s"
+  package_results "$work"
+}
+
 scripts/setup.sh cross
+
+if $package_in_chroot; then
+  package_in_system
+  echo "cross: $arch done in $(( $(date +%s) - start )) s"
+  exit 0
+fi
 
 # The libraries the programs and the tests link, as ARCH's packages.
 libraries="libsdl2-dev libx11-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev"
@@ -95,9 +181,14 @@ if [ "$mode" = sysroot ]; then
   if [ ! -f "$sysroot/.complete" ]; then
     rm -rf "$sysroot"
     codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    # libc-bin for ARCH's own C.UTF-8 locale: the host's files are in the
+    # host's byte order.
     # shellcheck disable=SC2086
     $sudo mmdebstrap --quiet --mode=root --variant=extract --architectures="$arch" \
-      --include="$(echo $libraries libstdc++-12-dev | tr ' ' ',')" "$codename" "$sysroot"
+      --include="$(echo $libraries libstdc++-12-dev libc-bin | tr ' ' ',')" "$codename" "$sysroot"
+    # qemu-user looks for every file in the sysroot first: the devices,
+    # /proc and the scratch folders must be the host's.
+    $sudo rm -rf "$sysroot/dev" "$sysroot/proc" "$sysroot/sys" "$sysroot/run" "$sysroot/tmp" "$sysroot/var/tmp"
     touch "$sysroot/.complete"
   fi
 fi
@@ -118,7 +209,11 @@ else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchains/$arch.cmake" ${sysroot:+-DTM_CROSS_SYSROOT="$sysroot"} >/dev/null
   # The programs, their icons and the tests; no benchmarks.
-  cmake --build "$build" -j "$jobs" --target tm4 raysweep raysweep_icons unit_tests e2e_tests digits_probe
+  targets="tm4 raysweep digits_probe"
+  $programs_only || targets="$targets raysweep_icons unit_tests"
+  ! $e2e || targets="$targets e2e_tests"
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j "$jobs" --target $targets
 fi
 echo "cross: $arch built in $(( $(date +%s) - start )) s"
 
@@ -136,7 +231,7 @@ if ! $build_only; then
   # This machine's own build, for the digits and the icons to compare with.
   scripts/build.sh -DBUILD_TESTING=ON -DTM_E2E=ON digits_probe digits_probe_software raysweep_icons >/dev/null
 
-  if [ "$mode" != core ]; then
+  if [ "$mode" != core ] && ! $programs_only; then
     echo "cross: $arch unit tests"
     if run "$build/unit_tests" --gtest_brief=1 >"$build/unit_tests.log" 2>&1; then
       tail -n 3 "$build/unit_tests.log" | sed "s/^/cross: $arch: /"
@@ -170,9 +265,22 @@ if ! $build_only; then
     if [ -n "$emulator" ]; then
       $sudo update-binfmts --enable "$emulator" >/dev/null 2>&1 || true
     fi
-    # Under emulation these two measure the emulator: the resident memory
-    # of tm4 is qemu's with it, and the sweeps' pace is the emulated CPU's.
-    skipped="HostileInput.APasteBehindTm4sSizeNoticeIsBounded:RaysweepInATerminal.OverASlowLinkTheSweepsKeepTheirPace"
+    # Under emulation these measure the emulator: the resident memory of
+    # tm4 is qemu's with it, the sweeps' pace is the emulated CPU's, and 200
+    # stops and resumes in quick succession race qemu-user's own handling of
+    # them (one run in two fails even on arm64; natively it never does).
+    skipped="HostileInput.APasteBehindTm4sSizeNoticeIsBounded:Tm4OnAHugeTerminal.PaintsABoundedAreaAndRuns"
+    skipped="$skipped:RaysweepInATerminal.OverASlowLinkTheSweepsKeepTheirPace"
+    skipped="$skipped:Probe.SuspendAndResumeInQuickSuccessionLeaveTheProgramWorking"
+    # For a 32-bit program qemu-user reserves the whole 4 GiB address
+    # space at its start, beyond the prlimit --as these tests run under.
+    [ "$arch" != armhf ] || skipped="$skipped:RaysweepInATerminal.AHugePixelSizeKeepsMemoryBounded:Tm4OnAHugeTerminal.*"
+    # A big-endian C library cannot read the Latin-1 locale this machine's
+    # localedef writes (in its own byte order) for the test.
+    [ "$arch" != s390x ] || skipped="$skipped:Tm4InALatin1Locale.DrawsTheFramesWithTheLineDrawingSet"
+    # In a sysroot SDL's library lies elsewhere than the path the program
+    # sees, so the test cannot hide it with a bind mount.
+    [ "$mode" != sysroot ] || skipped="$skipped:Tone.WithoutSdlsLibraryTm4RunsAndRingsTheBellForTheTone"
     filter="*"
     if [ -n "$emulator" ]; then
       echo "cross: $arch: not run under emulation: $skipped"
@@ -191,37 +299,21 @@ if ! $build_only; then
   fi
 fi
 
-if $package; then
-  if [ "$mode" != multiarch ]; then
-    echo "cross: $arch: no packages: dpkg-buildpackage needs $arch's libraries installed as packages ($mode here)" >&2
-    exit 1
-  fi
+if $package && [ "$mode" != multiarch ]; then
+  echo "cross: $arch: $arch's libraries are not installed as packages here ($mode), which dpkg-buildpackage -a $arch needs: building in an emulated $arch system instead"
+  package_in_system
+elif $package; then
   scripts/setup.sh package >/dev/null
-  # From a copy of the checkout's files, as scripts/package.sh does.
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT INT TERM
-  tree="$work/$(dpkg-parsechangelog -S Source)-$(dpkg-parsechangelog -S Version)"
-  mkdir -p "$tree"
-  git ls-files -z --cached --others --exclude-standard |
-    xargs -0 sh -c 'for file; do [ -e "$file" ] && printf "%s\0" "$file"; done' sh |
-    tar --null --no-recursion -T - -cf - | tar -xf - -C "$tree"
+  tree=$(source_tree "$work")
   echo "cross: $arch packages: dpkg-buildpackage -a $arch"
   (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -a "$arch" -b -us -uc >"$work/build.log" 2>&1) || {
     tail -n 40 "$work/build.log" >&2
     echo "cross: $arch: dpkg-buildpackage failed" >&2
     exit 1
   }
-  mkdir -p "out/$arch"
-  rm -f "out/$arch"/*
-  for file in "$work"/*; do
-    [ -f "$file" ] && [ "${file##*/}" != build.log ] && cp "$file" "out/$arch/"
-  done
-  for deb in "out/$arch"/*.deb; do
-    echo "cross: $deb:"
-    dpkg-deb -I "$deb" | grep -E '^ (Package|Architecture|Depends|Suggests|Installed-Size):' | sed 's/^/cross:  /'
-  done
-  echo "cross: lintian --pedantic -I out/$arch/*.changes"
-  lintian --pedantic -I --fail-on error,warning "out/$arch"/*.changes
+  package_results "$work"
 fi
 
 if $chroot_check; then
@@ -231,6 +323,8 @@ if $chroot_check; then
   root=$(mktemp -d)
   trap 'rm -rf "$root" ${work:+"$work"}' EXIT INT TERM
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  # riscv64's package is Debian 13's (made by --package-in-chroot).
+  [ "$arch" != riscv64 ] || codename=trixie
   $sudo mmdebstrap --quiet --mode=root --variant=minbase --architectures="$arch" \
     "$codename" "$root/system"
   cp "out/$arch"/tm4_*.deb "$root/system/tmp/"

@@ -39,6 +39,10 @@ cp node_modules/@xterm/xterm/lib/xterm.js node_modules/@xterm/xterm/css/xterm.cs
 for size in 192 512; do
   build-web/native/render_icon "$size" "out/web/icon-$size.png"
 done
+# The maskable one: the icon at 64 % of 512 (its 4:3 picture's corners on
+# the safe zone's circle of 40 %), full bleed on the page's colour.
+build-web/native/render_icon 327 build-web/icon-327.png
+node web/maskable_icon.mjs build-web/icon-327.png 512 out/web/icon-maskable-512.png
 
 # The service worker: the build's name, a hash of every other file shipped
 # (their names and bytes), and the list of them, written into it.

@@ -6,13 +6,16 @@
 #include <string_view>
 
 #include "terminal/terminal_profile.h"
+#include "vt/escape_sequences.h"
 
 namespace tally {
 
 // DECRQSS asking for the DECSCUSR setting: DCS $ q SP q ST. A terminal that
 // knows it answers DCS 1 $ r Ps SP q ST; one that does not, DCS 0 $ r ST, or
 // nothing.
-inline constexpr std::string_view cursor_shape_request = "\x1bP$q q\x1b\\";
+inline constexpr std::string_view decrqss_decscusr = "$q q";
+inline constexpr std::string_view cursor_shape_request =
+    esc::Joined<esc::DCS, decrqss_decscusr, esc::ST>::text;
 
 // The DECSCUSR that sets the shape again, from the payload of the answer's
 // DCS string (between ESC P and ST: "1$r2 q"); empty for any other string,

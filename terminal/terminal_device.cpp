@@ -241,7 +241,13 @@ bool TerminalDevice::earlier_output_queued() {
   return ::poll(&writable, 1, 0) == 0;
 }
 
+void TerminalDevice::take_keys_typed_while_suspending() {
+  const std::string typed = terminal_settings::take_keys_typed_meanwhile();
+  if (!typed.empty() && input_ == InputSource::terminal) keys_.feed(typed, keys_read_early_);
+}
+
 void TerminalDevice::read_arrived_input() {
+  take_keys_typed_while_suspending();
   if (input_ != InputSource::terminal || !terminal_settings::taken()) return;
   pollfd readable{STDIN_FILENO, POLLIN, 0};
   if (::poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) return;
@@ -264,6 +270,7 @@ bool TerminalDevice::repaint_after_signal() {
 }
 
 InputRead TerminalDevice::read_input(int timeout_ms) {
+  take_keys_typed_while_suspending();
   if (!keys_read_early_.empty()) {
     InputRead early;
     early.keys = std::move(keys_read_early_);
@@ -301,6 +308,14 @@ BytesRead TerminalDevice::read_bytes(int timeout_ms) {
   // Something to read on standard input, or its end.
   constexpr short input_events = POLLIN | POLLHUP | POLLERR | POLLNVAL;
   for (;;) {
+    // Keys a suspend read while waiting for answers, this wait's first.
+    if (input_ == InputSource::terminal) {
+      typed_while_suspending_ = terminal_settings::take_keys_typed_meanwhile();
+      if (!typed_while_suspending_.empty()) {
+        result.bytes = typed_while_suspending_;
+        return result;
+      }
+    }
     const int ready = ::poll(watched, wake_fd >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) {

@@ -131,6 +131,8 @@ class TerminalDevice : public ConsoleDevice {
   // What the terminal has sent by now, without waiting: answers noted,
   // keys kept for read_input.
   void read_arrived_input();
+  // The keys a suspend read with the answers still due, ahead of the rest.
+  void take_keys_typed_while_suspending();
 
   TerminalProfile profile_;
   InputSource input_ = InputSource::pipe_or_file;
@@ -145,6 +147,8 @@ class TerminalDevice : public ConsoleDevice {
   // The queries, answered among the keys or on the screen's terminal.
   QueryChannel queries_;
   std::vector<char> read_buffer_ = std::vector<char>(64 * 1024);
+  // What a suspend read as keys, handed on by read_bytes.
+  std::string typed_while_suspending_;
   std::uint64_t terminal_revision_ = 0;
   // Standard error off the terminal while the screen is drawn there.
   std::optional<StandardErrorSilenced> quiet_standard_error_;

@@ -122,13 +122,104 @@ void send_kept(const SettingsState::Text& text) {
     write_without_blocking(state.screen_fd, text.bytes, static_cast<std::size_t>(text.length));
 }
 
-// The bytes up to the end of the DA1 answer, dropped.
+// Keys typed while a way out by signal read the answers still due: kept
+// for the program, which takes them first when it goes on after a suspend
+// (a way out that ends it leaves them). Written by the handler alone, read
+// by the program with the job-control signals blocked.
+struct KeptKeys {
+  char bytes[256] = {};
+  volatile sig_atomic_t length = 0;
+};
+KeptKeys kept_keys;
+
+void keep_key_byte(char byte) {
+  // A lent terminal's keys are not the program's: they come from a pipe.
+  if (state.lent != 0) return;
+  const sig_atomic_t length = kept_keys.length;
+  if (length < static_cast<sig_atomic_t>(sizeof kept_keys.bytes)) {
+    kept_keys.bytes[length] = byte;
+    kept_keys.length = length + 1;
+  }
+}
+
+// The bytes up to the end of the DA1 answer: the answers among them
+// dropped (strings such as DECRQSS's and kitty's, CSI reports marked ? or >
+// such as DA1 itself, window sizes ending in t), everything else kept as
+// keys typed meanwhile. Async-signal-safe: no allocation.
 class UpToDeviceAttributes final : public AwaitedBytes {
  public:
-  bool take(char byte) override { return end_.take(byte); }
+  bool take(char byte) override {
+    const bool done = end_.take(byte);
+    scan(byte);
+    return done;
+  }
+  // The wait is over: a sequence cut off there is keys (the program's
+  // reader settles it), a string cut off is dropped.
+  void finish() {
+    if (in_ == In::escape || in_ == In::csi) keep_sequence();
+    in_ = In::ground;
+  }
 
  private:
+  enum class In { ground, escape, csi, string, string_escape };
+  static constexpr char escape = '\x1b';
+
+  void scan(char byte) {
+    switch (in_) {
+      case In::ground:
+        if (byte == escape) {
+          length_ = 0;
+          push(byte);
+          in_ = In::escape;
+        } else {
+          keep_key_byte(byte);
+        }
+        return;
+      case In::escape:
+        push(byte);
+        if (byte == '[') {
+          in_ = In::csi;
+        } else if (byte == 'P' || byte == '_' || byte == ']') {
+          string_start_ = byte;
+          in_ = In::string;
+        } else {
+          keep_sequence();
+        }
+        return;
+      case In::csi:
+        push(byte);
+        if (byte >= 0x40 && byte <= 0x7E) {
+          const char marker = length_ > 2 ? sequence_[2] : 0;
+          if (marker != '?' && marker != '>' && byte != 't') keep_sequence();
+          in_ = In::ground;
+        } else if (length_ == sizeof sequence_) {
+          keep_sequence();  // no report is this long
+        }
+        return;
+      case In::string:
+        if (byte == escape) in_ = In::string_escape;
+        else if (byte == '\a' && string_start_ == ']') in_ = In::ground;
+        return;
+      case In::string_escape:
+        if (byte == '\\') in_ = In::ground;
+        else if (byte != escape) in_ = In::string;
+        return;
+    }
+  }
+  void push(char byte) {
+    if (length_ < sizeof sequence_) sequence_[length_++] = byte;
+  }
+  void keep_sequence() {
+    for (std::size_t at = 0; at < length_; ++at) keep_key_byte(sequence_[at]);
+    length_ = 0;
+    in_ = In::ground;
+  }
+
   DeviceAttributesEnd end_;
+  In in_ = In::ground;
+  char sequence_[32] = {};
+  std::size_t length_ = 0;
+  char string_start_ = 0;
 };
 
 // At least this long is waited, from the signal, for answers still due.
@@ -148,6 +239,7 @@ void drop_answers_still_due_now() {
   }
   UpToDeviceAttributes dropped;
   read_until_done(state.key_fd, until > at_least ? until : at_least, dropped);
+  dropped.finish();
   state.answers_due = 0;
 }
 
@@ -247,6 +339,16 @@ void answers_due(std::chrono::steady_clock::time_point until) {
 }
 
 void answers_in() { state.answers_due = 0; }
+
+std::string take_keys_typed_meanwhile() {
+  const sigset_t job_control = job_control_signals();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &job_control, &previous);
+  std::string keys(kept_keys.bytes, static_cast<std::size_t>(kept_keys.length));
+  kept_keys.length = 0;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return keys;
+}
 
 void give_back_now() {
   if (!is_taken()) return;

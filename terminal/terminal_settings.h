@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <string_view>
 #include <termios.h>
 
@@ -87,6 +88,10 @@ void give_cursor_shape_back(std::string_view decscusr);
 // signal). answers_in says nothing is due any more.
 void answers_due(std::chrono::steady_clock::time_point until);
 void answers_in();
+// The keys typed while a suspend read the answers still due (their bytes,
+// the answers among them dropped), taken once: the program reads them
+// before anything that arrives after.
+std::string take_keys_typed_meanwhile();
 // Gives the terminal back at once: the answers still due read and dropped
 // (answers_due), the line-drawing set ended (end_line_drawing_with), the
 // settings as recorded and the screen as remove_picture_at_end and

@@ -37,8 +37,10 @@ EM_ASYNC_JS(void, page_wait_frame, (), {
   await Module.page.nextFrame();
 });
 
-EM_JS(void, page_tone, (int frequency, double seconds), {
-  Module.page.tone(frequency, seconds);
+// Plays a tone that starts delay_seconds from now (after those already
+// asked for) and returns at once.
+EM_JS(void, page_tone, (int frequency, double seconds, double delay_seconds), {
+  Module.page.tone(frequency, seconds, delay_seconds);
 });
 
 namespace tally {
@@ -94,11 +96,17 @@ void BrowserDevice::pause(std::chrono::milliseconds duration) {
 
 void BrowserDevice::sound_tone(int frequency, double seconds) {
   if (frequency <= 0 || !(seconds > 0)) return;
-  // A tone still sounding is waited for, in the event loop.
   const double now = page_clock_ms();
-  if (tone_ends_ms_ > now) emscripten_sleep(static_cast<unsigned>(tone_ends_ms_ - now + 0.5));
-  page_tone(frequency, seconds);
-  tone_ends_ms_ = page_clock_ms() + seconds * 1000.0;
+  // The tones over by now are forgotten.
+  std::size_t over = 0;
+  while (over < tones_due_ && tone_ends_ms_[over] <= now) ++over;
+  std::copy(tone_ends_ms_.begin() + over, tone_ends_ms_.begin() + tones_due_, tone_ends_ms_.begin());
+  tones_due_ -= over;
+  // One sounding and the most that may wait behind it: this one is dropped.
+  if (tones_due_ == tone_ends_ms_.size()) return;
+  const double starts_ms = tones_due_ == 0 ? now : tone_ends_ms_[tones_due_ - 1];
+  page_tone(frequency, seconds, (starts_ms - now) / 1000.0);
+  tone_ends_ms_[tones_due_++] = starts_ms + seconds * 1000.0;
 }
 
 void BrowserDevice::restore() {

@@ -1,12 +1,12 @@
 // The console in a web page: the presenter's bytes go to the page's
 // terminal widget, the widget's key bytes come back as terminal input, the
 // tone is a square wave through the Web Audio API. Built for WebAssembly
-// only. Every wait (for a key, a frame, a tone still sounding) is spent in
-// the browser's event loop, never spinning, so the page stays alive while
-// the program blocks.
+// only. Every wait (for a key, a frame) is spent in the browser's event
+// loop, never spinning, so the page stays alive while the program blocks.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +37,12 @@ class BrowserDevice : public ConsoleDevice {
   void bell() override;
   // In the event loop: the page goes on meanwhile.
   void pause(std::chrono::milliseconds duration) override;
+  // Tones asked for while one sounds wait their turn, at most this many, as
+  // the native tone does (a PC's keyboard buffer held 15 keys); beyond that
+  // a tone is dropped.
+  static constexpr std::size_t most_waiting_tones = 15;
+  // Returns at once: the page plays the tone now, or once those before it
+  // have finished, or not at all when most_waiting_tones already wait.
   void sound_tone(int frequency, double seconds) override;
   void restore() override;
 
@@ -60,7 +66,10 @@ class BrowserDevice : public ConsoleDevice {
   std::array<char, input_chunk> input_buffer_{};
   bool text_screen_hidden_ = false;
   bool restored_ = false;
-  double tone_ends_ms_ = 0;  // on the page's clock
+  // When each tone asked for and not yet over ends, on the page's clock, in
+  // order: they sound one after another, each from where the one before ends.
+  std::array<double, 1 + most_waiting_tones> tone_ends_ms_{};
+  std::size_t tones_due_ = 0;
 };
 
 // Waits in the event loop until the page shows its next frame

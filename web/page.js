@@ -95,6 +95,7 @@
     const never = new Promise(() => {});
     const encoder = new TextEncoder();
     let audio = null;
+    let toneFree = 0;  // when the last tone asked of audio ends, on its clock
     const page = {
       write(bytes) {
         if (stopped) return;
@@ -145,7 +146,10 @@
         if (stopped) return never;
         return new Promise(resolve => requestAnimationFrame(resolve));
       },
-      tone(frequency, seconds) {
+      // A tone that starts delay seconds from now, behind those asked for
+      // before it (the program keeps that queue and its bound); never over
+      // the one before on the audio clock.
+      tone(frequency, seconds, delay = 0) {
         if (stopped) return;
         state.tones.push([frequency, seconds]);
         try {
@@ -153,8 +157,10 @@
           const oscillator = new OscillatorNode(audio, { type: 'square', frequency });
           const gain = new GainNode(audio, { gain: 0.1 });
           oscillator.connect(gain).connect(audio.destination);
-          oscillator.start();
-          oscillator.stop(audio.currentTime + seconds);
+          const start = Math.max(audio.currentTime + delay, toneFree);
+          oscillator.start(start);
+          oscillator.stop(start + seconds);
+          toneFree = start + seconds;
         } catch (error) {
           // No audio here: the bell's flash stands in.
           flash();
@@ -229,7 +235,8 @@
   function compiledProgram(name) {
     if (!(name in compiled)) {
       // The WebAssembly sits inside the program's script as a data: URL.
-      const found = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(window[programs[name].factory]);
+      const found = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/
+        .exec(window[programs[name].factory].toString());
       if (found) {
         const text = atob(found[1]);
         const bytes = new Uint8Array(text.length);

@@ -169,5 +169,43 @@ TEST(FarLink, RaysweepKeepsItsPictureWay) {
   }
 }
 
+// Suspended (Ctrl+Z from the shell, here SIGTSTP) in the first round trip:
+// the suspend reads the answers still due before it gives the terminal
+// back, and keys typed meanwhile are the program's, read once it goes on,
+// not dropped with the answers; as a job of a shell and as the session's
+// leader alike.
+TEST(FarLink, KeysTypedWhileASuspendWaitsForTheAnswersAreKept) {
+  for (const bool as_job : {false, true}) {
+    PtyTerminal terminal;
+    terminal.answer_queries_with(answer_as_xterm);
+    terminal.delay_answers(1000ms);
+    terminal.keep_output();
+    SpawnOptions options;
+    options.as_job = as_job;
+    terminal.spawn(CONSOLE_PROBE_PATH, options);
+    ASSERT_TRUE(terminal.wait_until([&] { return asked(terminal); }));
+    ASSERT_TRUE(terminal.wait_for_text(25, 71, "last cells"));
+    const termios raw = terminal.settings();
+    ::kill(terminal.child_pid(), SIGTSTP);
+    terminal.pump(100ms);
+    // Still reading the answers: the terminal is still the program's.
+    ASSERT_FALSE(terminal.program_stopped()) << (as_job ? "as a job" : "as a session leader");
+    // A character and an arrow, whose sequence is no answer.
+    terminal.type("x\x1b[A");
+    // A job stops once the answers are in; a session leader's stop is
+    // discarded (its group is orphaned) and it goes on by itself.
+    if (as_job)
+      EXPECT_TRUE(terminal.wait_until([&] { return terminal.program_stopped(); }, 5000ms));
+    else
+      terminal.pump(1500ms);
+    ::kill(terminal.child_pid(), SIGCONT);
+    EXPECT_TRUE(terminal.wait_until([&] { return same_settings(terminal.settings(), raw); }));
+    EXPECT_TRUE(terminal.wait_for_text(10, 1, "key 2: 00 48"))
+        << (as_job ? "as a job" : "as a session leader") << ": row 10 shows " << terminal.row_text(10);
+    terminal.type("q");
+    EXPECT_EQ(terminal.wait_exit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tally::e2e

@@ -58,11 +58,6 @@ struct Tm4Faults : ::testing::Test {
     EXPECT_TRUE(terminal.cursor_visible()) << "cursor";
     EXPECT_TRUE(line_wrap_on(terminal)) << "line wrap";
   }
-  bool screen_shows(const std::string& text) const {
-    for (int row = 1; row <= 25; ++row)
-      if (terminal.row_text(row).find(text) != std::string::npos) return true;
-    return false;
-  }
 };
 
 // --- The terminal goes away -------------------------------------------------

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 
 #include "tests/support/pty_terminal.h"
@@ -77,37 +78,56 @@ TEST(Tm4WithoutColours, TheHighlightTheStatusLineAndTheQuitPromptStandOut) {
 }
 
 // A locale of ISO-8859-1 made with localedef into a directory of the test's
-// own (LOCPATH), or nothing where localedef or its sources are missing.
-std::string made_latin_1_locale(const std::filesystem::path& directory) {
+// own (LOCPATH), or false where localedef or its sources are missing.
+bool made_latin_1_locale(const std::filesystem::path& directory) {
   const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
                               (directory / "en_US.ISO-8859-1").string() + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   // localedef warns (status 1) where it still writes the locale.
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return {};
-  if (!std::filesystem::exists(directory / "en_US.ISO-8859-1")) return {};
-  return "en_US.ISO-8859-1";
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return false;
+  return std::filesystem::exists(directory / "en_US.ISO-8859-1");
 }
+
+// Each test in a Latin-1 locale of its own making, gone after it; skipped
+// where the locale cannot be made.
+class Latin1Locale : public ::testing::Test {
+ protected:
+  static constexpr const char* locale = "en_US.ISO-8859-1";
+
+  void SetUp() override {
+    char directory_template[] = "/tmp/tm4-locale-XXXXXX";
+    const char* made = ::mkdtemp(directory_template);
+    ASSERT_NE(made, nullptr);
+    directory_ = made;
+    if (!made_latin_1_locale(directory_))
+      GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1 here (the locales package has its "
+                      "sources; scripts/setup.sh test installs it)";
+  }
+  void TearDown() override {
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+  // The environment that puts a program in the locale.
+  std::vector<std::string> environment() const {
+    return {"LOCPATH=" + directory_.string(), std::string("LC_ALL=") + locale,
+            std::string("LANG=") + locale};
+  }
+
+ private:
+  std::filesystem::path directory_;
+};
+using Tm4InALatin1Locale = Latin1Locale;
+using KeysInALatin1Locale = Latin1Locale;
 
 // In a Latin-1 locale the frames come in the terminal's line-drawing set,
 // not as UTF-8: no byte from 0x80 to 0x9F ever goes out (0x90 starts a DCS
 // that swallows text), the frames read as lines, and the set is off again
 // at the end.
-TEST(Tm4InALatin1Locale, DrawsTheFramesWithTheLineDrawingSet) {
-  char directory_template[] = "/tmp/tm4-locale-XXXXXX";
-  const char* directory = ::mkdtemp(directory_template);
-  ASSERT_NE(directory, nullptr);
-  const std::string locale = made_latin_1_locale(directory);
-  if (locale.empty()) {
-    std::filesystem::remove_all(directory);
-    GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1 here (the locales package has its "
-                    "sources; scripts/setup.sh test installs it)";
-  }
+TEST_F(Tm4InALatin1Locale, DrawsTheFramesWithTheLineDrawingSet) {
   PtyTerminal terminal;
   const termios before = terminal.settings();
   terminal.keep_output();
   SpawnOptions options;
-  options.extra_environment = {"LOCPATH=" + std::string(directory), "LC_ALL=" + locale,
-                               "LANG=" + locale};
+  options.extra_environment = environment();
   terminal.spawn(TM4_PATH, options);
   ASSERT_TRUE(terminal.wait_until([&] { return title_prompt_shown(terminal); }));
   terminal.settle();
@@ -131,26 +151,15 @@ TEST(Tm4InALatin1Locale, DrawsTheFramesWithTheLineDrawingSet) {
   const std::size_t set_on = output.rfind("\x1b(0");
   ASSERT_NE(set_on, std::string::npos) << "the line-drawing set never used";
   EXPECT_NE(output.find("\x1b(B", set_on), std::string::npos) << "the set left on at the end";
-  std::filesystem::remove_all(directory);
 }
 
 // Keys typed in a Latin-1 locale come in the locale's own bytes, one a
 // character: each is the PC key of its code page 437 character (é is 0x82),
 // a C1 control and a character the code page lacks (¤) none.
-TEST(KeysInALatin1Locale, ArriveAsTheirCp437Keys) {
-  char directory_template[] = "/tmp/tm4-locale-XXXXXX";
-  const char* directory = ::mkdtemp(directory_template);
-  ASSERT_NE(directory, nullptr);
-  const std::string locale = made_latin_1_locale(directory);
-  if (locale.empty()) {
-    std::filesystem::remove_all(directory);
-    GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1 here (the locales package has its "
-                    "sources; scripts/setup.sh test installs it)";
-  }
+TEST_F(KeysInALatin1Locale, ArriveAsTheirCp437Keys) {
   PtyTerminal terminal;
   SpawnOptions options;
-  options.extra_environment = {"LOCPATH=" + std::string(directory), "LC_ALL=" + locale,
-                               "LANG=" + locale};
+  options.extra_environment = environment();
   terminal.spawn(CONSOLE_PROBE_PATH, options);
   ASSERT_TRUE(terminal.wait_for_text(25, 71, "last cells"));
   terminal.settle();
@@ -172,26 +181,15 @@ TEST(KeysInALatin1Locale, ArriveAsTheirCp437Keys) {
   }
   terminal.type("q");
   EXPECT_EQ(terminal.wait_exit(), 0);
-  std::filesystem::remove_all(directory);
 }
 
 // The line editor shows a character typed in a Latin-1 locale before
 // Enter, in the locale's own byte (é is 0xE9 both ways).
-TEST(Tm4InALatin1Locale, ShowsATypedAccentedLetterInTheEntry) {
-  char directory_template[] = "/tmp/tm4-locale-XXXXXX";
-  const char* directory = ::mkdtemp(directory_template);
-  ASSERT_NE(directory, nullptr);
-  const std::string locale = made_latin_1_locale(directory);
-  if (locale.empty()) {
-    std::filesystem::remove_all(directory);
-    GTEST_SKIP() << "localedef cannot make en_US.ISO-8859-1 here (the locales package has its "
-                    "sources; scripts/setup.sh test installs it)";
-  }
+TEST_F(Tm4InALatin1Locale, ShowsATypedAccentedLetterInTheEntry) {
   PtyTerminal terminal;
   terminal.keep_output();
   SpawnOptions options;
-  options.extra_environment = {"LOCPATH=" + std::string(directory), "LC_ALL=" + locale,
-                               "LANG=" + locale};
+  options.extra_environment = environment();
   terminal.spawn(TM4_PATH, options);
   ASSERT_TRUE(terminal.wait_until([&] { return title_prompt_shown(terminal); }));
   terminal.type(" ");
@@ -213,7 +211,6 @@ TEST(Tm4InALatin1Locale, ShowsATypedAccentedLetterInTheEntry) {
   terminal.pump(400ms);
   terminal.type(" ");
   EXPECT_EQ(terminal.wait_exit(), 130);
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -15,9 +15,7 @@
 namespace tally {
 namespace {
 
-struct FinishProgram : ::testing::Test {
-  Text screen_row(Console& console, int row) { return console.screen().row_text(row); }
-};
+struct FinishProgram : ::testing::Test {};
 
 TEST_F(FinishProgram, ErrorOnTheConsoleWritesAtTheCursorAndWaitsForAKey) {
   MemoryDevice device(true, true);

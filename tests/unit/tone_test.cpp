@@ -341,13 +341,17 @@ TEST(Tone, AudioDiagnosticsAreNotPrinted) {
 }
 
 TEST(Tone, LeavesSignalHandlingToTheConsole) {
+  // As the test was started: a shell's background job has SIGINT ignored.
+  const int signals[] = {SIGINT, SIGTERM};
+  struct sigaction before[2] {};
+  for (int at = 0; at < 2; ++at) ::sigaction(signals[at], nullptr, &before[at]);
   DiskAudio capture;
   TonePlayer player([] {});
   player.play(100, 0.01);
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  for (int at = 0; at < 2; ++at) {
     struct sigaction action {};
-    ::sigaction(signal_number, nullptr, &action);
-    EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal_number;
+    ::sigaction(signals[at], nullptr, &action);
+    EXPECT_EQ(action.sa_handler, before[at].sa_handler) << "signal " << signals[at];
   }
 }
 

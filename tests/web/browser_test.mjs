@@ -449,6 +449,38 @@ test('tm4: every screen in the widget is the native screen, and each way it ends
 });
 
 // The clipboard of the page's origin, readable and writable by the test.
+// The quit prompt's tones queue as the native ones do: a burst of wrong keys
+// leaves at most 15 waiting behind the one sounding (the rest dropped, as a
+// PC's full keyboard buffer dropped keys), and the call returns at once, so
+// the N typed after them is answered within a second.
+test('tm4: a burst of wrong keys at the quit prompt queues a bounded run of tones, and N is answered at once', async () => {
+  const { page, errors } = await openPage(`${origin}/index.html`);
+  await waitUntil(page, "tm4's title on the screen", () =>
+    tally.terminal.buffer.active.getLine(22).translateToString().includes('Press SpaceBar to begin.'));
+  await step(page, 'the layout', ['Space']);
+  await step(page, 'the quit prompt', ['q']);
+  const promptShown = () => tally.terminal.buffer.active.getLine(22).translateToString().includes('End Program (Y/N)?');
+  assert.ok(await page.evaluate(promptShown), 'the quit prompt on row 23');
+  const burstAt = await page.evaluate(() => performance.now());
+  await softType(page, 'x'.repeat(100));
+  const nAt = await page.evaluate(() => performance.now());
+  await press(page, 'n');
+  await waitUntil(page, 'the menu back after N',
+    shown => !(new Function(`return (${shown})()`))() && tally.state.waitingForKey, promptShown.toString(), 20000);
+  const { answeredAt, tones } = await page.evaluate(() => ({ answeredAt: performance.now(), tones: tally.state.tones }));
+  const answerMs = answeredAt - nAt;
+  console.log(`figure: 100 wrong keys at the quit prompt, then N: answered ${answerMs.toFixed(0)} ms after the N, ${tones.length} tones sent to Web Audio`);
+  assert.ok(answerMs < 1000, `N answered within a second of being typed (took ${answerMs.toFixed(0)} ms)`);
+  assert.ok(tones.length >= 1, 'the wrong keys sound tones');
+  // One sounding and 15 waiting when the burst came; more only as the ones
+  // before have ended meanwhile.
+  const toneMs = tones[0][1] * 1000;
+  const mostTones = 16 + Math.floor((answeredAt - burstAt) / toneMs);
+  assert.ok(tones.length <= mostTones, `at most ${mostTones} tones for the burst (got ${tones.length})`);
+  assert.deepEqual(errors, [], 'no errors on the page');
+  await page.close();
+});
+
 async function allowClipboard() {
   await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
                                                                      'clipboard-sanitized-write']);
@@ -901,6 +933,37 @@ test('served over HTTP the page can be installed, and opens offline after the fi
     assert.deepEqual([served.width, served.height], [size, size], `${icon.src} is ${size} x ${size}`);
     assert.ok(Buffer.from(served.bytes).equals(native), `${icon.src} is raysweep's icon, as render_icon draws it`);
   }
+  // The maskable one: opaque to its edges, and what is not the manifest's
+  // background lies within the safe zone (the circle of 40 % of the size
+  // around the middle), which a launcher's mask of any shape leaves whole.
+  const maskable = declared.icons.find(entry => entry.purpose === 'maskable');
+  assert.ok(maskable, `a maskable icon (${JSON.stringify(declared.icons)})`);
+  const masked = await page.evaluate(async (source, background) => {
+    const bitmap = await createImageBitmap(await (await fetch(source)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const wanted = [1, 3, 5].map(at => parseInt(background.slice(at, at + 2), 16));
+    const found = { size: [bitmap.width, bitmap.height], translucent: 0, outside: 0, box: null };
+    const middle = bitmap.width / 2;
+    for (let y = 0; y < bitmap.height; ++y)
+      for (let x = 0; x < bitmap.width; ++x) {
+        const at = (y * bitmap.width + x) * 4;
+        if (data[at + 3] !== 255) ++found.translucent;
+        if (data[at] === wanted[0] && data[at + 1] === wanted[1] && data[at + 2] === wanted[2]) continue;
+        if (Math.hypot(x + 0.5 - middle, y + 0.5 - middle) > 0.4 * bitmap.width) ++found.outside;
+        const box = found.box ?? (found.box = { left: x, top: y, right: x, bottom: y });
+        box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+      }
+    return found;
+  }, maskable.src, declared.background_color);
+  assert.deepEqual(masked.size, [512, 512], 'the maskable icon is 512 x 512');
+  assert.equal(masked.translucent, 0, 'the maskable icon is opaque to its edges');
+  assert.equal(masked.outside, 0, "the maskable icon's picture lies within the safe zone");
+  assert.ok(masked.box && masked.box.right - masked.box.left >= 256,
+            `the maskable icon's picture fills the safe zone (${JSON.stringify(masked.box)})`);
 
   // Every file of the page in one cache, named after the build.
   const shipped = fs.readdirSync(webDirectory).filter(file => file !== 'service_worker.js').sort();

@@ -93,7 +93,7 @@ tm_layer(graphics DEPENDS console numeric)      # raysweep's screen, wipes, pace
 # terminal widget alike: escape sequences out, keys and answers in.
 tm_layer(vt DEPENDS console)
 # The devices.
-tm_layer(sdl NATIVE)                            # SDL loaded and kept quiet; the tone
+tm_layer(sdl NATIVE DEPENDS console)            # SDL loaded and kept quiet; the tone
 tm_layer(terminal NATIVE DEPENDS vt sdl)        # the Linux terminal
 tm_layer(picture NATIVE DEPENDS terminal graphics) # raysweep's picture in the terminal
 tm_layer(window NATIVE DEPENDS sdl graphics)    # raysweep's desktop window

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,13 @@ struct InputRead {
   std::deque<Text> keys;  // what arrived, as keys
   bool ended = false;     // standard input is over (only when it is not a terminal)
 };
+
+// Tones asked for while one sounds wait their turn, at most this many, as a
+// PC's keyboard buffer held 15 keys: a burst of wrong keys at a prompt (a
+// paste, a held key) queues no more than 15 behind the one sounding, about
+// 1.7 s of the quit prompt's tones; beyond that a tone is dropped, as the
+// full buffer dropped a key. Every device keeps to it.
+inline constexpr std::size_t most_waiting_tones = 15;
 
 class ConsoleDevice {
  public:
@@ -65,8 +73,8 @@ class ConsoleDevice {
   virtual void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
   // A square wave of the frequency for that long. Returns at once; a tone
-  // asked for while another sounds follows it, never over it, and a device
-  // may drop one when many wait already (a PC's keyboard buffer held 15).
+  // asked for while another sounds follows it, never over it, and is
+  // dropped when most_waiting_tones wait already.
   virtual void sound_tone(int frequency, double seconds) = 0;
 
   // Give the terminal back as it was found: settings, cursor, colours.

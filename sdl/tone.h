@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "console/console_device.h"
+
 namespace tally {
 
 class TonePlayer {
@@ -25,13 +27,6 @@ class TonePlayer {
   ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
-
-  // Tones asked for while one sounds wait their turn, at most this many, as
-  // a PC's keyboard buffer held 15 keys: a wrong key typed at a prompt is one
-  // tone, and a burst of them (a paste, a held key) queues no more than 15
-  // behind the one sounding, about 1.7 s of the quit prompt's tones. Beyond
-  // that a tone is dropped, as the full buffer dropped a key.
-  static constexpr std::size_t most_waiting_tones = 15;
 
   // Returns at once: the tone sounds now, or once those before it have
   // finished (never over them), or not at all when most_waiting_tones are

@@ -37,10 +37,6 @@ class BrowserDevice : public ConsoleDevice {
   void bell() override;
   // In the event loop: the page goes on meanwhile.
   void pause(std::chrono::milliseconds duration) override;
-  // Tones asked for while one sounds wait their turn, at most this many, as
-  // the native tone does (a PC's keyboard buffer held 15 keys); beyond that
-  // a tone is dropped.
-  static constexpr std::size_t most_waiting_tones = 15;
   // Returns at once: the page plays the tone now, or once those before it
   // have finished, or not at all when most_waiting_tones already wait.
   void sound_tone(int frequency, double seconds) override;
